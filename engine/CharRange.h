@@ -1,0 +1,55 @@
+// Character ranges: single-byte EBCDIC through the code tables with the case rule, and kanji pairs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "CaseOption.h"
+#include "CodeNames.h"
+#include "CodeTables.h"
+#include "Engine.h"
+#include "KanjiPair.h"
+
+namespace qorv {
+
+// Where a range converter left off: the next output byte and the first input byte not consumed.
+struct TRangeResult {
+  int OutputPos;
+  int InputPos;
+};
+
+constexpr std::uint8_t LookupSingleByte(const TDirectTable& table, std::uint8_t byte) {
+  return table[byte];
+}
+
+// The table of an EBCDIC source code with the case rule applied; nullptr for other sources.
+const TDirectTable* SingleByteTable(TSourceCode source, char caseOption);
+
+inline void TranslateBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                           const TDirectTable& table) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = table[in[i]];
+}
+
+// Converts count / 2 whole pairs; an odd last byte (refused by the checks) is copied unchanged.
+inline void ConvertKanjiBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                              TKanjiRule rule) {
+  std::size_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    const TKanjiPair pair = ConvertKanjiPair(rule, in[i], in[i + 1]);
+    out[i] = pair.First;
+    out[i + 1] = pair.Second;
+  }
+  if (i < count) out[i] = in[i];
+}
+
+// The pair converter by code names, as a range hands it a pair.
+TKanjiPair ConvertKanjiPair(const char* fromCode, const char* toCode, std::uint8_t first,
+                            std::uint8_t second);
+
+// Converts one non-packed range of `record` into `output` from `outputPos` on. The range must lie
+// inside the record (the checks see to that). An EBCDIC range with a target other than "jis"
+// writes nothing and still consumes its columns.
+TRangeResult ConvertCharRange(const std::uint8_t* record, const TConvEntry& entry, char caseOption,
+                              std::uint8_t* output, int outputPos);
+
+}  // namespace qorv

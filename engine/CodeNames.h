@@ -1,0 +1,38 @@
+// The code names of conversion lines, compared as whole, case-sensitive texts.
+#pragma once
+
+#include <cstring>
+#include <string_view>
+
+namespace qorv {
+
+enum class TSourceCode { Ebc, Ebck, Ebca, Jisk, Euck, Pac, Unknown };
+enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
+
+inline TSourceCode ParseSourceCode(const char* name) {
+  const std::string_view text(name, ::strnlen(name, 80));
+  if (text == "ebc") return TSourceCode::Ebc;
+  if (text == "ebck") return TSourceCode::Ebck;
+  if (text == "ebca") return TSourceCode::Ebca;
+  if (text == "jisk") return TSourceCode::Jisk;
+  if (text == "euck") return TSourceCode::Euck;
+  if (text == "pac") return TSourceCode::Pac;
+  return TSourceCode::Unknown;
+}
+
+inline TTargetCode ParseTargetCode(const char* name) {
+  const std::string_view text(name, ::strnlen(name, 80));
+  if (text == "jis") return TTargetCode::Jis;
+  if (text == "sjis") return TTargetCode::Sjis;
+  if (text == "euc") return TTargetCode::Euc;
+  if (text == "pac") return TTargetCode::Pac;
+  if (text == "zone") return TTargetCode::Zone;
+  if (text == "string") return TTargetCode::String;
+  return TTargetCode::Unknown;
+}
+
+inline bool IsKanjiSource(TSourceCode code) {
+  return code == TSourceCode::Jisk || code == TSourceCode::Euck;
+}
+
+}  // namespace qorv

@@ -1,0 +1,233 @@
+// One conversion run: paths, opens, instructions, the record loop and the summary.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CharRange.h"
+#include "Engine.h"
+#include "FileIO.h"
+#include "Messages.h"
+#include "PackedDecimal.h"
+#include "RangePlan.h"
+
+namespace qorv {
+namespace {
+
+// Input is read and output written in blocks of about this size, many records per system call;
+// the memory of a run stays the same whatever the size of the files.
+constexpr std::size_t BlockBytes = std::size_t{1} << 20;
+
+class TRecordLoop {
+ public:
+  TRecordLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
+              TRunHost& host)
+      : Instructions(instructions), Input(input), Output(output), Host(host) {
+    RecordLength = static_cast<std::size_t>(instructions.RecordLength);
+    int maxOutput = 0;
+    int consumed = 0;
+    for (int i = 0; i < instructions.EntryCount; ++i) {
+      Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
+      maxOutput += MaxOutputLength(Plans[i]);
+      consumed += Plans[i].Length;
+    }
+    switch (instructions.LineEnd) {
+      case 'd': LineEnd[0] = 0x0D; LineEnd[1] = 0x0A; LineEndLength = 2; break;
+      case 'm': LineEnd[0] = 0x0D; LineEndLength = 1; break;
+      case 'u': LineEnd[0] = 0x0A; LineEndLength = 1; break;
+      default: break;
+    }
+    // The bytes outside the ranges are copied one for one; the ranges write at most their plans'
+    // maximum; then the line end. No output record can outgrow this.
+    MaxRecordOutput = static_cast<std::size_t>(instructions.RecordLength - consumed + maxOutput) +
+                      LineEndLength;
+    InputCapacity = std::max<std::size_t>(1, BlockBytes / RecordLength) * RecordLength;
+    InputBlock.reset(new std::uint8_t[InputCapacity]);
+    OutputBlock.reset(new std::uint8_t[BlockBytes + MaxRecordOutput]);
+  }
+
+  enum class TEnd { Finished, FirstReadFailed, LaterReadFailed, WriteFailed };
+
+  TEnd Run() {
+    InputLength = Input.Size();
+    std::size_t held = 0;
+    for (;;) {
+      held += Input.Read(InputBlock.get() + held, InputCapacity - held);
+      const std::size_t records = held / RecordLength;
+      if (Input.Failed() && RecordsRead == 0 && records == 0) return TEnd::FirstReadFailed;
+      const std::uint8_t* record = InputBlock.get();
+      for (std::size_t r = 0; r < records; ++r, record += RecordLength)
+        if (!HandleRecord(record)) return TEnd::WriteFailed;
+      const std::size_t rest = held - records * RecordLength;
+      std::memmove(InputBlock.get(), InputBlock.get() + records * RecordLength, rest);
+      held = rest;
+      if (Input.Failed()) return Flush() ? TEnd::LaterReadFailed : TEnd::WriteFailed;
+      // A final piece shorter than a record is neither converted, written nor counted.
+      if (Input.AtEnd()) return Flush() ? TEnd::Finished : TEnd::WriteFailed;
+    }
+  }
+
+  std::int64_t RecordsRead = 0;
+  std::int64_t RecordsWritten = 0;
+
+ private:
+  bool Selected(const std::uint8_t* record) const {
+    const TRecordSelector& selector = Instructions.Selector;
+    const std::uint8_t* field = record + selector.StartColumn - 1;
+    for (int i = 0; i < selector.KeyLength; ++i) {
+      if (selector.KeyBytes[i] != field[i]) return false;
+      if (selector.KeyBytes[i] == 0) return true;
+    }
+    return true;
+  }
+
+  void ReportProgress() {
+    if (InputLength <= 0) return;  // a pipe has no size to measure against
+    const std::int64_t handled = RecordsRead * static_cast<std::int64_t>(RecordLength);
+    Host.SetProgress(static_cast<int>(std::min<std::int64_t>(100, handled * 100 / InputLength)));
+  }
+
+  bool HandleRecord(const std::uint8_t* record) {
+    if (++RecordsRead % 100 == 0) ReportProgress();
+    if (Instructions.Selector.Enabled == '1' && !Selected(record)) return true;
+
+    std::uint8_t* out = OutputBlock.get() + OutputHeld;
+    int in = 0;
+    int pos = 0;
+    for (int i = 0; i < Instructions.EntryCount; ++i) {
+      const TRangePlan& plan = Plans[i];
+      const int gap = plan.Start - in;
+      if (gap > 0) {
+        std::memcpy(out + pos, record + in, static_cast<std::size_t>(gap));
+        pos += gap;
+        in = plan.Start;
+      }
+      switch (plan.Kind) {
+        case TRangeKind::SingleByte:
+          TranslateBytes(record + in, static_cast<std::size_t>(plan.Length), out + pos, *plan.Table);
+          pos += plan.Length;
+          break;
+        case TRangeKind::Kanji:
+          ConvertKanjiBytes(record + in, static_cast<std::size_t>(plan.Length), out + pos,
+                            plan.Kanji);
+          pos += plan.Length;
+          break;
+        case TRangeKind::Packed:
+          pos = ConvertPackedRange(record, plan.Length, plan.PackedKind, in, out, pos,
+                                   plan.Decimals, Host);
+          break;
+        case TRangeKind::Drop: break;
+      }
+      in += plan.Length;
+    }
+    const int rest = static_cast<int>(RecordLength) - in;
+    if (rest > 0) {
+      std::memcpy(out + pos, record + in, static_cast<std::size_t>(rest));
+      pos += rest;
+    }
+    for (int i = 0; i < LineEndLength; ++i) out[pos++] = LineEnd[i];
+
+    OutputHeld += static_cast<std::size_t>(pos);
+    ++RecordsWritten;
+    return OutputHeld < BlockBytes || Flush();
+  }
+
+  bool Flush() {
+    const bool written = Output.Write(OutputBlock.get(), OutputHeld);
+    OutputHeld = 0;
+    return written;
+  }
+
+  const TConvInstructions& Instructions;
+  TInputFile& Input;
+  TOutputFile& Output;
+  TRunHost& Host;
+  std::size_t RecordLength = 0;
+  TRangePlan Plans[MaxEntries];
+  std::uint8_t LineEnd[2] = {};
+  int LineEndLength = 0;
+  std::size_t MaxRecordOutput = 0;
+  std::size_t InputCapacity = 0;
+  std::int64_t InputLength = 0;
+  std::unique_ptr<std::uint8_t[]> InputBlock;
+  std::unique_ptr<std::uint8_t[]> OutputBlock;
+  std::size_t OutputHeld = 0;
+};
+
+std::string Summary(std::int64_t read, std::int64_t written) {
+  std::string text(MsgSummaryRead);
+  text += std::to_string(read);
+  text += MsgSummaryWritten;
+  text += std::to_string(written);
+  text += MsgSummaryEnd;
+  return text;
+}
+
+}  // namespace
+
+TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
+                         std::string_view instructionPath, TRunHost& host) {
+  if (outputPath.empty()) return host.ShowRunMessage(MsgOutputPathEmpty), TRunStatus::Failed;
+  if (inputPath.empty()) return host.ShowRunMessage(MsgInputPathEmpty), TRunStatus::Failed;
+  if (instructionPath.empty())
+    return host.ShowRunMessage(MsgInstructionPathEmpty), TRunStatus::Failed;
+
+  // Each file closes itself on every path out of here; the explicit closes keep the order of a
+  // run that reaches its end: instruction file, input file, output file.
+  TInstructionFile instructionFile;
+  if (!instructionFile.Open(std::string(instructionPath)))
+    return host.ShowRunMessage(MsgInstructionOpenFailed), TRunStatus::Failed;
+  TInputFile input;
+  if (!input.Open(std::string(inputPath))) {
+    instructionFile.Close();
+    return host.ShowRunMessage(MsgInputOpenFailed), TRunStatus::Failed;
+  }
+  // Opening the output empties it, so an output that is one of the two files being read would be
+  // lost before a byte of it was read.
+  const std::string output(outputPath);
+  TFileIdentity outputIdentity;
+  if (IdentifyPath(output, outputIdentity) &&
+      (outputIdentity == input.Identity() || outputIdentity == instructionFile.Identity())) {
+    instructionFile.Close();
+    input.Close();
+    return host.ShowRunMessage(MsgOutputIsSourceFile), TRunStatus::Failed;
+  }
+  TOutputFile outputFile;
+  if (!outputFile.Open(output)) {
+    instructionFile.Close();
+    input.Close();
+    return host.ShowRunMessage(MsgOutputOpenFailed), TRunStatus::Failed;
+  }
+
+  auto instructions = std::make_unique<TConvInstructions>();
+  ReadInstructions(instructionFile.Stream(), *instructions, host);
+  if (!CheckInstructions(*instructions, host)) {
+    host.ShowRunMessage(MsgInstructionsInvalid);
+    instructionFile.Close();
+    input.Close();
+    outputFile.Close();
+    return TRunStatus::Failed;
+  }
+
+  TRecordLoop loop(*instructions, input, outputFile, host);
+  const TRecordLoop::TEnd end = loop.Run();
+  instructionFile.Close();
+  input.Close();
+  const bool closed = outputFile.Close();
+  if (end == TRecordLoop::TEnd::FirstReadFailed) {
+    host.ShowRunMessage(MsgInputReadFailed);
+    return TRunStatus::Failed;
+  }
+  if (end == TRecordLoop::TEnd::WriteFailed || !closed) {
+    host.ShowRunMessage(MsgOutputWriteFailed);
+    return TRunStatus::Failed;
+  }
+  if (end == TRecordLoop::TEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
+  host.SetProgress(100);
+  host.ShowRunMessage(Summary(loop.RecordsRead, loop.RecordsWritten));
+  return end == TRecordLoop::TEnd::Finished ? TRunStatus::Completed : TRunStatus::Failed;
+}
+
+}  // namespace qorv

@@ -1,0 +1,68 @@
+// The run's three files on plain descriptors: large block reads and writes, explicit close with
+// its result, and the identity of a file for the same-file test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace qorv {
+
+struct TFileIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file a path names, if it exists.
+bool IdentifyPath(const std::string& path, TFileIdentity& identity);
+
+// The instruction file: a stdio stream in binary mode (the reader does the text-mode work).
+// Directories are refused at open, as they cannot be read as files.
+class TInstructionFile {
+ public:
+  ~TInstructionFile() { Close(); }
+  bool Open(const std::string& path);
+  void Close();
+  std::FILE* Stream() const { return File; }
+  TFileIdentity Identity() const;
+
+ private:
+  std::FILE* File = nullptr;
+};
+
+class TInputFile {
+ public:
+  ~TInputFile() { Close(); }
+  bool Open(const std::string& path);
+  void Close();
+  // Reads until `size` bytes are in, the end of the file or an error; returns the bytes read.
+  std::size_t Read(std::uint8_t* buffer, std::size_t size);
+  bool AtEnd() const { return Eof; }
+  bool Failed() const { return Error; }
+  // The size of the file when opened; 0 for pipes and other files without a size.
+  std::int64_t Size() const;
+  TFileIdentity Identity() const;
+
+ private:
+  int Fd = -1;
+  bool Eof = false;
+  bool Error = false;
+};
+
+class TOutputFile {
+ public:
+  ~TOutputFile() { Close(); }
+  // Creates the file or empties it.
+  bool Open(const std::string& path);
+  // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error).
+  bool Write(const std::uint8_t* data, std::size_t size);
+  // Closes the file; false when the close reports a failure of an earlier write.
+  bool Close();
+
+ private:
+  int Fd = -1;
+};
+
+}  // namespace qorv

@@ -1,0 +1,126 @@
+// The instruction checks: every test runs, one message per failed test, in the order of the steps;
+// then the entries are put in order of their first column and overlaps are refused.
+
+#include <cstdint>
+#include <utility>
+
+#include "CodeNames.h"
+#include "Engine.h"
+#include "Messages.h"
+
+namespace qorv {
+namespace {
+
+class TChecker {
+ public:
+  TChecker(TConvInstructions& instructions, TRunHost& host)
+      : Instructions(instructions), Host(host) {}
+
+  bool Run() {
+    CheckRecordLength();
+    if (Instructions.Selector.Enabled == '1') CheckSelector();
+    for (int i = 0; i < Instructions.EntryCount; ++i) CheckEntry(Instructions.Entries[i]);
+    SortAndFindOverlaps();
+    return !Error;
+  }
+
+ private:
+  void Fail(std::string_view message) {
+    Error = true;
+    Host.ShowRunMessage(message);
+  }
+
+  bool RecordLengthUsable() const {
+    return Instructions.RecordLength >= 1 && Instructions.RecordLength <= MaxRecordLength;
+  }
+
+  bool InsideRecord(std::int32_t start, std::int32_t end) const {
+    return start >= 1 && end <= Instructions.RecordLength;
+  }
+
+  void CheckRecordLength() {
+    if (Instructions.RecordLength > MaxRecordLength) Fail(MsgRecordTooLong);
+    if (Instructions.RecordLength < 1) Fail(MsgRecordLengthMissing);
+  }
+
+  static int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  }
+
+  int DecodeDigit(char c) {
+    const int value = HexValue(c);
+    if (value < 0) Fail(MsgSelectorNotHex);
+    return value < 0 ? 0 : value;
+  }
+
+  void CheckSelector() {
+    TRecordSelector& selector = Instructions.Selector;
+    if (selector.KeyLength < 1) Fail(MsgSelectorStartAfterEnd);
+    if (selector.KeyLength >= 1 && RecordLengthUsable() &&
+        !InsideRecord(selector.StartColumn, selector.EndColumn))
+      Fail(MsgSelectorOutsideRecord);
+
+    // The key text holds at most 72 characters, so a long key stops at its end long before k
+    // could leave KeyBytes.
+    const std::int64_t digitCount = 2 * static_cast<std::int64_t>(selector.KeyLength);
+    std::int64_t p = 0;
+    int k = 0;
+    while (p < digitCount - 1) {
+      if (selector.KeyText[p] == '\0' || selector.KeyText[p + 1] == '\0') {
+        Fail(MsgSelectorNotHex);
+        break;
+      }
+      const int high = DecodeDigit(selector.KeyText[p]);
+      const int low = DecodeDigit(selector.KeyText[p + 1]);
+      selector.KeyBytes[k++] = static_cast<std::uint8_t>(high * 16 + low);
+      p += 2;
+    }
+    selector.KeyBytes[k] = 0;
+  }
+
+  void CheckEntry(const TConvEntry& entry) {
+    const TSourceCode source = ParseSourceCode(entry.FromCode);
+    const TTargetCode target = ParseTargetCode(entry.ToCode);
+    if (source == TSourceCode::Unknown) Fail(MsgBadFromCode);
+    if (target == TTargetCode::Unknown) Fail(MsgBadToCode);
+    if (entry.StartColumn > entry.EndColumn) Fail(MsgStartAfterEnd);
+
+    const bool ordered = entry.StartColumn <= entry.EndColumn;
+    if (ordered && RecordLengthUsable() && !InsideRecord(entry.StartColumn, entry.EndColumn))
+      Fail(MsgRangeOutsideRecord);
+    if (IsKanjiSource(source) && ordered) {
+      const std::int64_t length = static_cast<std::int64_t>(entry.EndColumn) - entry.StartColumn + 1;
+      if (length % 2 != 0) Fail(MsgKanjiRangeOdd);
+    }
+    if (IsKanjiSource(source) && target == TTargetCode::Jis) Fail(MsgBadCodePairing);
+  }
+
+  // An exchange sort over every pair i < j; a shared column ends the pass of that i at once.
+  void SortAndFindOverlaps() {
+    TConvEntry* entries = Instructions.Entries;
+    for (int i = 0; i < Instructions.EntryCount - 1; ++i) {
+      for (int j = i + 1; j < Instructions.EntryCount; ++j) {
+        if (entries[i].StartColumn <= entries[j].EndColumn &&
+            entries[i].EndColumn >= entries[j].StartColumn) {
+          Fail(MsgRangesOverlap);
+          break;
+        }
+        if (entries[i].StartColumn > entries[j].StartColumn) std::swap(entries[i], entries[j]);
+      }
+    }
+  }
+
+  TConvInstructions& Instructions;
+  TRunHost& Host;
+  bool Error = false;
+};
+
+}  // namespace
+
+bool CheckInstructions(TConvInstructions& instructions, TRunHost& host) {
+  return TChecker(instructions, host).Run();
+}
+
+}  // namespace qorv

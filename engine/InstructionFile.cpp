@@ -1,0 +1,156 @@
+// The instruction file reader: keyword lines, conversion lines and the 99-line limit.
+
+#include <climits>  // INT32_MAX
+#include <cstdint>
+#include <cstring>
+
+#include "Engine.h"
+#include "Messages.h"
+
+namespace qorv {
+namespace {
+
+constexpr int LineAreaSize = 80;  // a line piece of at most 79 bytes and its 00 byte
+constexpr int CtrlZ = 0x1A;
+
+// Reads the next piece of a line as a text-mode read does: carriage returns are dropped and not
+// counted, the first 0x1A ends the file, a line feed ends the piece and stays in it. False when
+// nothing more can be read, and on a read error even after part of a piece.
+class TLineReader {
+ public:
+  explicit TLineReader(std::FILE* file) : File(file) {}
+
+  bool ReadPiece(char (&area)[LineAreaSize]) {
+    int used = 0;
+    while (used < LineAreaSize - 1) {
+      const int c = AtEnd ? EOF : std::getc(File);
+      if (c == EOF || c == CtrlZ) {
+        AtEnd = true;
+        if (std::ferror(File)) return false;
+        break;
+      }
+      if (c == '\r') continue;
+      area[used++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    area[used] = '\0';
+    return used > 0;
+  }
+
+ private:
+  std::FILE* File;
+  bool AtEnd = false;
+};
+
+bool IsNumberSpace(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20; }
+
+// Leading white space, an optional sign, decimal digits; the rest is ignored. A value beyond 32
+// bits saturates.
+std::int32_t ReadNumber(const char* text) {
+  while (IsNumberSpace(*text)) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  std::int64_t value = 0;
+  const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT32_MIN) : INT32_MAX;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > limit) value = limit;
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// Splits `line` from `start` on at "," and calls store(field number, field text) as each field
+// ends; a line feed or the end of the text ends the last field.
+template <typename TStore>
+void SplitFields(char* line, int start, TStore store) {
+  int field = 0;
+  char* begin = line + start;
+  for (char* p = begin;; ++p) {
+    const char c = *p;
+    if (c != ',' && c != '\n' && c != '\0') continue;
+    *p = '\0';
+    store(field, begin);
+    if (c != ',') return;
+    ++field;
+    begin = p + 1;
+  }
+}
+
+void CopyText(char* to, std::size_t size, const char* from) {
+  const std::size_t length = ::strnlen(from, size - 1);
+  std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+
+bool StartsWith(const char* line, const char* prefix) {
+  return std::strncmp(line, prefix, std::strlen(prefix)) == 0;
+}
+
+void ReadSelectLine(char* line, TRecordSelector& selector) {
+  selector.Enabled = '1';
+  selector.StartColumn = 0;
+  selector.EndColumn = 0;
+  selector.KeyText[0] = '\0';
+  SplitFields(line, 7, [&](int field, const char* text) {
+    if (field == 0) selector.StartColumn = ReadNumber(text);
+    if (field == 1) selector.EndColumn = ReadNumber(text);
+    if (field == 2) CopyText(selector.KeyText, sizeof selector.KeyText, text);
+  });
+  const std::int64_t length =
+      static_cast<std::int64_t>(selector.EndColumn) - selector.StartColumn + 1;
+  selector.KeyLength = static_cast<std::int32_t>(
+      length > INT32_MAX ? INT32_MAX : length < INT32_MIN ? INT32_MIN : length);
+}
+
+void ReadCaseLine(const char* line, char& caseOption) {
+  const char* value = line + 8;
+  if (std::strncmp(value, "lowercase-into-uppercase", 24) == 0) {
+    caseOption = '1';
+  } else if (std::strncmp(value, "uppercase-into-lowercase", 24) == 0) {
+    caseOption = '2';
+  }
+}
+
+void ReadConversionLine(char* line, TConvEntry& entry) {
+  entry = TConvEntry{};  // fields the line does not give are 0 and empty names
+  SplitFields(line, 0, [&](int field, const char* text) {
+    switch (field) {
+      case 0: entry.StartColumn = ReadNumber(text); break;
+      case 1: entry.EndColumn = ReadNumber(text); break;
+      case 2: CopyText(entry.FromCode, sizeof entry.FromCode, text); break;
+      case 3: CopyText(entry.ToCode, sizeof entry.ToCode, text); break;
+      case 4: entry.Decimals = ReadNumber(text); break;
+      default: break;
+    }
+  });
+}
+
+}  // namespace
+
+void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost& host) {
+  TLineReader reader(file);
+  char line[LineAreaSize];
+  while (reader.ReadPiece(line)) {
+    if (StartsWith(line, "length=")) {
+      instructions.RecordLength = ReadNumber(line + 7);
+    } else if (StartsWith(line, "code=CR,LF")) {
+      instructions.LineEnd = 'd';
+    } else if (StartsWith(line, "code=CR")) {
+      instructions.LineEnd = 'm';
+    } else if (StartsWith(line, "code=LF")) {
+      instructions.LineEnd = 'u';
+    } else if (StartsWith(line, "select=")) {
+      ReadSelectLine(line, instructions.Selector);
+    } else if (StartsWith(line, "convert=")) {
+      ReadCaseLine(line, instructions.CaseOption);
+    } else {
+      ReadConversionLine(line, instructions.Entries[instructions.EntryCount]);
+      if (++instructions.EntryCount == MaxEntries) {
+        host.ShowRunMessage(MsgTooManyEntries);
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace qorv

@@ -1,0 +1,52 @@
+// Every text the engine shows its user, in one place, as whole UTF-8 sentences.
+#pragma once
+
+#include <string_view>
+
+namespace qorv {
+
+// Instruction file reader.
+inline constexpr std::string_view MsgTooManyEntries =
+    "変換指示データが９９を超えました。以降の指示データを無視します。";
+
+// Instruction checks.
+inline constexpr std::string_view MsgRecordTooLong = "レコード長が5000バイトを超えています。";
+inline constexpr std::string_view MsgRecordLengthMissing =
+    "レコード長が指定されていないか、1バイト未満です。";
+inline constexpr std::string_view MsgSelectorStartAfterEnd =
+    "レコードを選択するための文字列の開始位置が終了位置より小さい。";
+inline constexpr std::string_view MsgSelectorOutsideRecord =
+    "レコードを選択するための文字列がレコードの外にあります。";
+inline constexpr std::string_view MsgSelectorNotHex = "レコードを選択するための文字列が１６進でない。";
+inline constexpr std::string_view MsgBadFromCode = "変換前のコード区分が誤っています。";
+inline constexpr std::string_view MsgBadToCode = "変換後のコード区分が誤っています。";
+inline constexpr std::string_view MsgStartAfterEnd = "変換開始位置が終了位置よりも大きい。";
+inline constexpr std::string_view MsgRangeOutsideRecord = "変換範囲がレコードの外にあります。";
+inline constexpr std::string_view MsgKanjiRangeOdd = "漢字の変換範囲が偶数バイトではありません。";
+inline constexpr std::string_view MsgBadCodePairing =
+    "変換前と変換後のコード区分の組み合わせが誤っています。";
+inline constexpr std::string_view MsgRangesOverlap = "変換範囲が重複しています。";
+
+// Conversion run.
+inline constexpr std::string_view MsgOutputPathEmpty = "出力ファイルの名称を指定してください。";
+inline constexpr std::string_view MsgInputPathEmpty = "入力ファイルの名称を指定してください。";
+inline constexpr std::string_view MsgInstructionPathEmpty =
+    "変換指示データを記述したファイルの名称を指定してください。";
+inline constexpr std::string_view MsgInstructionOpenFailed = "変換指示データがopenできません。";
+inline constexpr std::string_view MsgInputOpenFailed = "入力ファイルがopenできません。";
+inline constexpr std::string_view MsgOutputOpenFailed = "出力ファイルがopenできません。";
+inline constexpr std::string_view MsgOutputIsSourceFile =
+    "出力ファイルが入力ファイルまたは変換指示データのファイルと同じです。";
+inline constexpr std::string_view MsgInstructionsInvalid = "変換指示データに誤りがあります。";
+inline constexpr std::string_view MsgInputReadFailed = "入力ファイルが読めなくなりました。";
+inline constexpr std::string_view MsgOutputWriteFailed = "出力ファイルに書き込めませんでした。";
+inline constexpr std::string_view MsgSummaryRead = "入力レコードは ";
+inline constexpr std::string_view MsgSummaryWritten = "件，出力レコードは ";
+inline constexpr std::string_view MsgSummaryEnd = "件でした。";
+
+// Packed-decimal fields.
+inline constexpr std::string_view MsgPackedSignInvalid = "サイン桁の符号が不正です。正とみなします。";
+inline constexpr std::string_view MsgPackedDigitInvalid =
+    "パック形式の数値桁のデータが不正です。０とみなします。";
+
+}  // namespace qorv

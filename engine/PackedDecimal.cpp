@@ -1,0 +1,134 @@
+// Packed decimal into display string, zoned decimal or packed with a normalised sign.
+
+#include "PackedDecimal.h"
+
+#include <array>
+#include <cstring>
+
+#include "Messages.h"
+
+namespace qorv {
+namespace {
+
+constexpr std::uint8_t BlankByte = 0x40;
+
+constexpr std::uint8_t DigitChar(unsigned nibble) {
+  return static_cast<std::uint8_t>(nibble <= 9 ? 0x30 + nibble : 0x30);
+}
+
+// Both nibbles of a byte as display digits, a bad nibble already written as "0"; and whether any of
+// the two is bad. Valid fields then cost two loads per byte and no test per nibble.
+struct TDigitPair {
+  std::uint8_t High;
+  std::uint8_t Low;
+  bool Bad;
+};
+
+constexpr std::array<TDigitPair, 256> DigitPairs = [] {
+  std::array<TDigitPair, 256> pairs{};
+  for (unsigned b = 0; b < 256; ++b)
+    pairs[b] = {DigitChar(b >> 4), DigitChar(b & 0x0F), (b >> 4) > 9 || (b & 0x0F) > 9};
+  return pairs;
+}();
+
+bool IsBlankField(const std::uint8_t* field, int length) {
+  for (int i = 0; i < length; ++i)
+    if (field[i] != BlankByte) return false;
+  return true;
+}
+
+// Writes the digits of bytes 1 to n - 1; true when one of them is bad.
+bool WriteLeadingDigits(const std::uint8_t* field, int length, std::uint8_t* out) {
+  bool bad = false;
+  for (int i = 0; i < length - 1; ++i) {
+    const TDigitPair& pair = DigitPairs[field[i]];
+    out[2 * i] = pair.High;
+    out[2 * i + 1] = pair.Low;
+    bad |= pair.Bad;
+  }
+  return bad;
+}
+
+// The careful path, taken only for a field with a fault: the messages in byte order, and within
+// the last byte the sign message before the digit message of its high nibble.
+void ReportFaults(const std::uint8_t* field, int length, bool checkDigits, bool signInvalid,
+                  TRunHost& host) {
+  if (checkDigits) {
+    for (int i = 0; i < length - 1; ++i) {
+      if ((field[i] >> 4) > 9) host.ShowRunMessage(MsgPackedDigitInvalid);
+      if ((field[i] & 0x0F) > 9) host.ShowRunMessage(MsgPackedDigitInvalid);
+    }
+  }
+  if (signInvalid) host.ShowRunMessage(MsgPackedSignInvalid);
+  if (checkDigits && (field[length - 1] >> 4) > 9) host.ShowRunMessage(MsgPackedDigitInvalid);
+}
+
+int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decimals,
+             TRunHost& host) {
+  const unsigned high = field[length - 1] >> 4;
+  const unsigned sign = field[length - 1] & 0x0F;
+  const bool isUnsigned = sign <= 9;
+  // An unsigned field has no sign position: its 2n nibbles start at the field's first byte.
+  std::uint8_t* digits = isUnsigned ? out : out + 1;
+  bool bad = WriteLeadingDigits(field, length, digits);
+  digits[2 * length - 2] = DigitChar(high);
+  if (isUnsigned) {
+    digits[2 * length - 1] = DigitChar(sign);
+  } else {
+    out[0] = sign == 0x0D ? 0x2D : 0x30;
+  }
+  const bool signInvalid = sign == 0x0A || sign == 0x0B || sign == 0x0E;
+  bad |= high > 9;
+  if (bad || signInvalid) ReportFaults(field, length, true, signInvalid, host);
+
+  const int width = 2 * length;
+  if (decimals >= 1 && decimals <= width - 1) {
+    const int point = width - decimals;
+    std::memmove(out + point + 1, out + point, static_cast<std::size_t>(decimals));
+    out[point] = 0x2E;
+    return width + 1;
+  }
+  return width;
+}
+
+bool IsValidZonePackedSign(unsigned sign) { return sign == 0x0C || sign == 0x0D || sign == 0x0F; }
+
+int ToZone(const std::uint8_t* field, int length, std::uint8_t* out, TRunHost& host) {
+  const unsigned high = field[length - 1] >> 4;
+  const unsigned sign = field[length - 1] & 0x0F;
+  bool bad = WriteLeadingDigits(field, length, out);
+  const bool signInvalid = !IsValidZonePackedSign(sign);
+  out[2 * length - 2] = static_cast<std::uint8_t>((sign == 0x0D ? 0x70 : 0x30) + (high <= 9 ? high : 0));
+  bad |= high > 9;
+  if (bad || signInvalid) ReportFaults(field, length, true, signInvalid, host);
+  return 2 * length - 1;
+}
+
+int ToPacked(const std::uint8_t* field, int length, std::uint8_t* out, TRunHost& host) {
+  const unsigned high = field[length - 1] >> 4;
+  const unsigned sign = field[length - 1] & 0x0F;
+  std::memcpy(out, field, static_cast<std::size_t>(length - 1));
+  out[length - 1] = static_cast<std::uint8_t>(high << 4 | (sign == 0x0D ? 7 : 3));
+  if (!IsValidZonePackedSign(sign)) ReportFaults(field, length, false, true, host);
+  return length;
+}
+
+}  // namespace
+
+int ConvertPackedRange(const std::uint8_t* record, int length, int kind, int inputPos,
+                       std::uint8_t* output, int outputPos, int decimals, TRunHost& host) {
+  const std::uint8_t* field = record + inputPos;
+  std::uint8_t* out = output + outputPos;
+  if (IsBlankField(field, length)) {
+    const int width = PackedOutputLength(length, kind, decimals);
+    std::memset(out, 0x20, static_cast<std::size_t>(width));
+    return outputPos + width;
+  }
+  switch (kind) {
+    case PackedToString: return outputPos + ToString(field, length, out, decimals, host);
+    case PackedToZone: return outputPos + ToZone(field, length, out, host);
+    default: return outputPos + ToPacked(field, length, out, host);
+  }
+}
+
+}  // namespace qorv

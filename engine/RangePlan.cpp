@@ -1,0 +1,44 @@
+// Resolving conversion lines by the dispatch table of the record loop.
+
+#include "RangePlan.h"
+
+#include "CharRange.h"
+#include "CodeNames.h"
+#include "PackedDecimal.h"
+
+namespace qorv {
+
+TRangePlan PlanRange(const TConvEntry& entry, char caseOption) {
+  TRangePlan plan;
+  plan.Start = entry.StartColumn - 1;
+  plan.Length = entry.EndColumn - entry.StartColumn + 1;
+  const TSourceCode source = ParseSourceCode(entry.FromCode);
+  const TTargetCode target = ParseTargetCode(entry.ToCode);
+  if (source == TSourceCode::Pac) {
+    plan.Kind = TRangeKind::Packed;
+    plan.PackedKind = target == TTargetCode::String ? PackedToString
+                      : target == TTargetCode::Zone ? PackedToZone
+                                                    : PackedToPacked;
+    plan.Decimals = entry.Decimals;
+  } else if (IsKanjiSource(source)) {
+    plan.Kind = TRangeKind::Kanji;
+    plan.Kanji = {static_cast<std::uint8_t>(source == TSourceCode::Euck ? 0x7F : 0xFF),
+                  target == TTargetCode::Sjis};
+  } else if (target == TTargetCode::Jis && SingleByteTable(source, caseOption) != nullptr) {
+    plan.Kind = TRangeKind::SingleByte;
+    plan.Table = SingleByteTable(source, caseOption);
+  } else {
+    plan.Kind = TRangeKind::Drop;
+  }
+  return plan;
+}
+
+int MaxOutputLength(const TRangePlan& plan) {
+  switch (plan.Kind) {
+    case TRangeKind::Drop: return 0;
+    case TRangeKind::Packed: return PackedOutputLength(plan.Length, plan.PackedKind, plan.Decimals);
+    default: return plan.Length;
+  }
+}
+
+}  // namespace qorv

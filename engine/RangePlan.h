@@ -1,0 +1,36 @@
+// A checked conversion line resolved once per run into what the record loop does with it, so no
+// code name is compared per record or per byte.
+#pragma once
+
+#include <cstdint>
+
+#include "CodeTables.h"
+#include "Engine.h"
+#include "KanjiPair.h"
+
+namespace qorv {
+
+enum class TRangeKind : std::uint8_t {
+  SingleByte,  // EBCDIC into "jis" through a table
+  Drop,        // EBCDIC into any other target: nothing written, columns consumed
+  Kanji,       // "jisk" or "euck": pairs
+  Packed,      // "pac"
+};
+
+struct TRangePlan {
+  std::int32_t Start = 0;   // 0-based index of the range's first byte
+  std::int32_t Length = 0;  // bytes of the record the range consumes
+  TRangeKind Kind = TRangeKind::Drop;
+  const TDirectTable* Table = nullptr;  // SingleByte: case rule already applied
+  TKanjiRule Kanji{0xFF, false};
+  int PackedKind = 0;
+  std::int32_t Decimals = 0;
+};
+
+// Expects an entry that passed the checks: valid names, 1 <= start <= end <= record length.
+TRangePlan PlanRange(const TConvEntry& entry, char caseOption);
+
+// The most bytes the range can write.
+int MaxOutputLength(const TRangePlan& plan);
+
+}  // namespace qorv

@@ -1,0 +1,37 @@
+# Shared set-up of the project's scripts: install what is missing (quietly, only when missing) and
+# configure and build the release build in build/.
+set -euo pipefail
+
+QORV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+export QORV_ROOT
+
+# Debian packages the build and the tests need.
+QORV_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev fonts-ipafont-gothic
+               clang libclang-rt-14-dev)
+
+qorv_missing_packages() {
+  local missing=()
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  echo "${missing[@]:-}"
+}
+
+qorv_ensure_packages() {
+  local missing
+  missing=$(qorv_missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  echo "Installing: $missing" >&2
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq >/dev/null
+  # shellcheck disable=SC2086
+  $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+}
+
+qorv_build() {
+  cmake -S "$QORV_ROOT" -B "$QORV_ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$QORV_ROOT/build" -- -j"$(nproc)"
+}

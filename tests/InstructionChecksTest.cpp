@@ -1,0 +1,125 @@
+// The instruction checks: messages compared exactly and in order, key decoding and range order.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace qorv {
+namespace {
+
+using test::ReadText;
+using test::TRecordingHost;
+using TMessages = std::vector<std::string>;
+
+const std::string TooLong = "レコード長が5000バイトを超えています。";
+const std::string NoLength = "レコード長が指定されていないか、1バイト未満です。";
+const std::string KeyStartAfterEnd = "レコードを選択するための文字列の開始位置が終了位置より小さい。";
+const std::string KeyOutside = "レコードを選択するための文字列がレコードの外にあります。";
+const std::string NotHex = "レコードを選択するための文字列が１６進でない。";
+const std::string BadFrom = "変換前のコード区分が誤っています。";
+const std::string BadTo = "変換後のコード区分が誤っています。";
+const std::string StartAfterEnd = "変換開始位置が終了位置よりも大きい。";
+const std::string RangeOutside = "変換範囲がレコードの外にあります。";
+const std::string KanjiOdd = "漢字の変換範囲が偶数バイトではありません。";
+const std::string BadPairing = "変換前と変換後のコード区分の組み合わせが誤っています。";
+const std::string Overlap = "変換範囲が重複しています。";
+
+struct TCheckCase {
+  const char* Name;
+  const char* Text;
+  TMessages Messages;
+};
+
+std::ostream& operator<<(std::ostream& out, const TCheckCase& c) { return out << c.Name; }
+
+class CheckMessages : public testing::TestWithParam<TCheckCase> {};
+
+TEST_P(CheckMessages, AreShownInOrder) {
+  TRecordingHost host;
+  TConvInstructions in = ReadText(GetParam().Text, host);
+  const bool passed = CheckInstructions(in, host);
+  EXPECT_EQ(host.Messages, GetParam().Messages);
+  EXPECT_EQ(passed, GetParam().Messages.empty());
+}
+
+const TCheckCase CheckCases[] = {
+    {"Length5000Passes", "length=5000\n", {}},
+    {"Length5001", "length=5001\n", {TooLong}},
+    {"LengthMissing", "1,2,ebc,jis\n", {NoLength}},
+    {"LengthZero", "length=0\n", {NoLength}},
+    {"LengthNegative", "length=-3\n", {NoLength}},
+    {"NoConversionLines", "length=10\nselect=1,2,c8c4\n", {}},
+    {"KeyUpperCase", "length=10\nselect=1,2,C8C4\n", {NotHex, NotHex}},
+    {"KeyTooShort", "length=10\nselect=1,3,c8c4\n", {NotHex}},
+    {"KeyMuchTooShort", "length=10\nselect=1,9,c8\n", {NotHex}},
+    {"KeyExtraDigitsIgnored", "length=10\nselect=1,1,c8zz\n", {}},
+    {"KeyStartAfterEnd", "length=10\nselect=3,2,c8\n", {KeyStartAfterEnd}},
+    {"KeyBadPairTwice", "length=10\nselect=1,2,c8 -\n", {NotHex, NotHex}},
+    {"KeyOutsideRecord", "length=10\nselect=9,11,c1c2c3\n", {KeyOutside}},
+    {"KeyBeforeRecord", "length=10\nselect=0,1,c1c2\n", {KeyOutside}},
+    {"KeyOutsideAndBad", "length=4\nselect=4,5,c1xx\n", {KeyOutside, NotHex, NotHex}},
+    {"KeyBoundsNeedAUsableLength", "length=9000\nselect=8000,8001,c1c2\n", {TooLong}},
+    {"WrongSourceCode", "length=10\n1,10,EBC,jis\n", {BadFrom}},
+    {"WrongTargetCode", "length=10\n1,10,ebc,JIS\n", {BadTo}},
+    {"PairingNotTested", "length=10\n10,1,ebc,sjis\n", {StartAfterEnd}},
+    {"ThreeFaultsInOneLine", "length=10\n10,1,xxx,yyy\n", {BadFrom, BadTo, StartAfterEnd}},
+    {"EmptyNames", "length=10\n1,2\n", {BadFrom, BadTo}},
+    {"BlankLine", "length=10\n\n", {BadFrom, BadTo, RangeOutside}},
+    {"RangeOutsideRecord", "length=10\n8,11,ebc,jis\n", {RangeOutside}},
+    {"RangeBeforeRecord", "length=10\n0,3,ebc,jis\n", {RangeOutside}},
+    {"RangeEndingAtLastColumn", "length=10\n1,10,ebc,jis\n", {}},
+    {"KanjiOdd", "length=10\n1,3,jisk,sjis\n", {KanjiOdd}},
+    {"KanjiIntoJis", "length=10\n1,4,euck,jis\n", {BadPairing}},
+    {"KanjiOddIntoJisOutside", "length=10\n9,11,jisk,jis\n", {RangeOutside, KanjiOdd, BadPairing}},
+    {"PackedOddIsFine", "length=10\n1,3,pac,string\n", {}},
+    {"Touching", "length=10\n1,5,ebc,jis\n5,9,ebc,jis\n", {Overlap}},
+    {"Adjacent", "length=10\n1,5,ebc,jis\n6,9,ebc,jis\n", {}},
+    {"Containing", "length=20\n1,20,ebck,jis\n5,9,ebc,jis\n", {Overlap}},
+    {"ThreeOverOneColumn", "length=10\n7,7,ebc,jis\n5,8,ebc,jis\n6,9,ebc,jis\n", {Overlap, Overlap}},
+    {"Unsorted", "length=40\n21,40,jisk,sjis\n1,20,ebck,jis\n", {}},
+    {"ManyFaults",
+     "length=5001\nselect=3,2,c8\n"
+     "1,2,ebc,jis\n2,3,EBC,sjis\n9,4,ebc,jjs\n",
+     {TooLong, KeyStartAfterEnd, BadFrom, BadTo, StartAfterEnd, Overlap}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, CheckMessages, testing::ValuesIn(CheckCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(InstructionChecks, KeyBytesAreDecoded) {
+  const std::pair<const char*, test::TBytes> cases[] = {
+      {"length=10\nselect=1,2,c8c4\n", test::Hex("C8 C4 00")},
+      {"length=10\nselect=1,1,c8c4\n", test::Hex("C8 00")},
+      {"length=10\nselect=1,3,c100c2\n", test::Hex("C1 00 C2 00")},
+      {"length=10\nselect=1,2,00c8\n", test::Hex("00 C8 00")},
+  };
+  for (const auto& [text, bytes] : cases) {
+    SCOPED_TRACE(text);
+    TRecordingHost host;
+    TConvInstructions in = ReadText(text, host);
+    ASSERT_TRUE(CheckInstructions(in, host));
+    EXPECT_EQ(test::TBytes(in.Selector.KeyBytes, in.Selector.KeyBytes + bytes.size()), bytes);
+  }
+}
+
+TEST(InstructionChecks, EntriesAreSortedWholeByStartColumn) {
+  TRecordingHost host;
+  TConvInstructions in = ReadText(
+      "length=60\n41,45,pac,string,2\n21,40,jisk,sjis\n50,50,ebc,jis\n1,20,ebck,jis\n", host);
+  ASSERT_TRUE(CheckInstructions(in, host));
+  const int starts[] = {1, 21, 41, 50};
+  const char* froms[] = {"ebck", "jisk", "pac", "ebc"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(in.Entries[i].StartColumn, starts[i]);
+    EXPECT_STREQ(in.Entries[i].FromCode, froms[i]);
+  }
+  EXPECT_EQ(in.Entries[2].EndColumn, 45);
+  EXPECT_EQ(in.Entries[2].Decimals, 2);
+}
+
+}  // namespace
+}  // namespace qorv

@@ -1,0 +1,165 @@
+// Packed-decimal fields: the three output forms, signs, digits, points and blank fields.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "PackedDecimal.h"
+#include "TestSupport.h"
+
+namespace qorv {
+namespace {
+
+using test::Hex;
+using test::TBytes;
+using test::TRecordingHost;
+
+const std::string Sign = "サイン桁の符号が不正です。正とみなします。";
+const std::string Digit = "パック形式の数値桁のデータが不正です。０とみなします。";
+
+struct TPackedCase {
+  const char* Name;
+  const char* Field;
+  int Kind;
+  int Decimals;
+  const char* Output;
+  std::vector<std::string> Messages;
+};
+
+std::ostream& operator<<(std::ostream& out, const TPackedCase& c) { return out << c.Name; }
+
+constexpr int S = PackedToString, Z = PackedToZone, P = PackedToPacked;
+
+class PackedField : public testing::TestWithParam<TPackedCase> {};
+
+TEST_P(PackedField, GivesTheOutputBytesAndMessages) {
+  const TPackedCase& c = GetParam();
+  const TBytes field = Hex(c.Field);
+  const TBytes expected = Hex(c.Output);
+  TBytes output(64, 0xEE);
+  TRecordingHost host;
+  const int end = ConvertPackedRange(field.data(), static_cast<int>(field.size()), c.Kind, 0,
+                                     output.data(), 0, c.Decimals, host);
+  ASSERT_EQ(end, static_cast<int>(expected.size()));
+  EXPECT_EQ(test::HexString(TBytes(output.begin(), output.begin() + end)), test::HexString(expected));
+  EXPECT_EQ(output[end], 0xEE) << "wrote past its field";
+  EXPECT_EQ(host.Messages, c.Messages);
+  EXPECT_EQ(end, PackedOutputLength(static_cast<int>(field.size()), c.Kind, c.Decimals));
+}
+
+const TPackedCase PackedCases[] = {
+    // clang-format off
+    {"StringPositive",          "12 34 5C", S,  0, "30 31 32 33 34 35",    {}},
+    {"StringTwoDecimals",       "12 34 5C", S,  2, "30 31 32 33 2E 34 35", {}},
+    {"StringNegative",          "12 34 5D", S,  2, "2D 31 32 33 2E 34 35", {}},
+    {"StringSignF",             "12 34 5F", S,  0, "30 31 32 33 34 35",    {}},
+    {"StringUnsigned",          "12 34 56", S,  0, "31 32 33 34 35 36",    {}},
+    {"StringUnsignedDecimals",  "12 34 56", S,  2, "31 32 33 34 2E 35 36", {}},
+    {"StringPointAfterSign",    "12 34 5C", S,  5, "30 2E 31 32 33 34 35", {}},
+    {"StringTooManyDecimals",   "12 34 5C", S,  6, "30 31 32 33 34 35",    {}},
+    {"StringUnsignedAllDigits", "12 34 56", S,  6, "31 32 33 34 35 36",    {}},
+    {"StringOneByte",           "5D",       S,  1, "2D 2E 35",             {}},
+    {"StringNegativeDecimals",  "12 34 5C", S, -1, "30 31 32 33 34 35",    {}},
+    {"StringBadSign",           "12 34 5A", S,  0, "30 31 32 33 34 35",    {Sign}},
+    {"StringBadDigit",          "1A 34 5C", S,  0, "30 31 30 33 34 35",    {Digit}},
+    {"StringSignThenDigit",     "12 34 AB", S,  0, "30 31 32 33 34 30",    {Sign, Digit}},
+    {"StringFaultsInByteOrder", "1A 3B AE", S,  0, "30 31 30 33 30 30",    {Digit, Digit, Sign, Digit}},
+    {"StringBlank",             "40 40 40", S,  0, "20 20 20 20 20 20",    {}},
+    {"StringBlankWithPoint",    "40 40 40", S,  2, "20 20 20 20 20 20 20", {}},
+    {"StringPartlyBlank",       "40 40 5C", S,  0, "30 34 30 34 30 35",    {}},
+    {"ZonePositive",            "12 34 5C", Z,  0, "31 32 33 34 35",       {}},
+    {"ZoneNegative",            "12 34 5D", Z,  0, "31 32 33 34 75",       {}},
+    {"ZoneOneByte",             "9D",       Z,  0, "79",                   {}},
+    {"ZoneNoSign",              "12 34 56", Z,  0, "31 32 33 34 35",       {Sign}},
+    {"ZoneBadDigit",            "1A 34 5C", Z,  0, "31 30 33 34 35",       {Digit}},
+    {"ZoneBlank",               "40 40 40", Z,  0, "20 20 20 20 20",       {}},
+    {"ZonePartlyBlank",         "40 40 5D", Z,  0, "34 30 34 30 75",       {}},
+    {"ZoneDecimalsIgnored",     "12 34 5C", Z,  2, "31 32 33 34 35",       {}},
+    {"ZoneBadLastDigit",        "12 34 AD", Z,  0, "31 32 33 34 70",       {Digit}},
+    {"ZoneBadLastDigitAndSign", "12 34 A1", Z,  0, "31 32 33 34 30",       {Sign, Digit}},
+    {"PacPositive",             "12 34 5C", P,  0, "12 34 53",             {}},
+    {"PacNegative",             "12 34 5D", P,  0, "12 34 57",             {}},
+    {"PacHighNibbleKept",       "12 34 9D", P,  0, "12 34 97",             {}},
+    {"PacSignC",                "12 34 8C", P,  0, "12 34 83",             {}},
+    {"PacDigitsNotTested",      "1A 34 5C", P,  0, "1A 34 53",             {}},
+    {"PacNoSign",               "12 34 56", P,  0, "12 34 53",             {Sign}},
+    {"PacBlank",                "40 40 40", P,  0, "20 20 20",             {}},
+    {"PacDecimalsIgnored",      "12 34 5C", P,  2, "12 34 53",             {}},
+    {"OneBlankByteString",      "40",       S,  0, "20 20",                {}},
+    {"OneBlankByteZone",        "40",       Z,  0, "20",                   {}},
+    {"OneBlankBytePac",         "40",       P,  0, "20",                   {}},
+    // clang-format on
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, PackedField, testing::ValuesIn(PackedCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(PackedDecimal, WritesOnlyItsFieldFromTheOutputPosition) {
+  const TBytes record = Hex("FF FF 12 34 5C FF");
+  TBytes output(32, 0xEE);
+  TRecordingHost host;
+  const int end = ConvertPackedRange(record.data(), 3, PackedToString, 2, output.data(), 10, 0, host);
+  EXPECT_EQ(end, 16);
+  EXPECT_EQ(TBytes(output.begin(), output.begin() + 10), TBytes(10, 0xEE));
+  EXPECT_EQ(TBytes(output.begin() + 10, output.begin() + 16), Hex("30 31 32 33 34 35"));
+  EXPECT_EQ(output[16], 0xEE);
+}
+
+// Every value of a one-byte field against the rules written out plainly.
+TEST(PackedDecimal, EveryOneByteFieldFollowsTheNibbleRules) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::uint8_t field[1] = {static_cast<std::uint8_t>(byte)};
+    const int high = byte >> 4, sign = byte & 15;
+    const bool blank = byte == 0x40;
+    const std::string highChar(1, static_cast<char>(high <= 9 ? '0' + high : '0'));
+    const bool negative = sign == 0xD;
+    std::uint8_t out[4];
+    {
+      TRecordingHost host;
+      const int end = ConvertPackedRange(field, 1, PackedToString, 0, out, 0, 0, host);
+      const std::string text(reinterpret_cast<char*>(out), end);
+      std::string expected = blank         ? "  "
+                             : sign <= 9   ? highChar + static_cast<char>('0' + sign)
+                             : negative    ? "-" + highChar
+                                           : "0" + highChar;
+      EXPECT_EQ(text, expected);
+      std::vector<std::string> messages;
+      if (!blank && (sign == 0xA || sign == 0xB || sign == 0xE)) messages.push_back(Sign);
+      if (!blank && high > 9) messages.push_back(Digit);
+      EXPECT_EQ(host.Messages, messages);
+    }
+    {
+      TRecordingHost host;
+      ConvertPackedRange(field, 1, PackedToZone, 0, out, 0, 0, host);
+      EXPECT_EQ(out[0], blank ? 0x20 : (negative ? 0x70 : 0x30) + (high <= 9 ? high : 0));
+      std::vector<std::string> messages;
+      const bool badSign = sign != 0xC && sign != 0xD && sign != 0xF;
+      if (!blank && badSign) messages.push_back(Sign);
+      if (!blank && high > 9) messages.push_back(Digit);
+      EXPECT_EQ(host.Messages, messages);
+    }
+    {
+      TRecordingHost host;
+      ConvertPackedRange(field, 1, PackedToPacked, 0, out, 0, 0, host);
+      EXPECT_EQ(out[0], blank ? 0x20 : (high << 4) | (negative ? 7 : 3));
+      const bool badSign = sign != 0xC && sign != 0xD && sign != 0xF;
+      EXPECT_EQ(host.Messages.size(), !blank && badSign ? 1u : 0u);
+    }
+  }
+}
+
+TEST(PackedDecimal, OutputLengthsOfOneField) {
+  const TBytes field = Hex("12 34 56 7C");
+  TBytes output(16);
+  TRecordingHost host;
+  EXPECT_EQ(ConvertPackedRange(field.data(), 4, PackedToString, 0, output.data(), 0, 0, host), 8);
+  EXPECT_EQ(ConvertPackedRange(field.data(), 4, PackedToString, 0, output.data(), 0, 3, host), 9);
+  EXPECT_EQ(ConvertPackedRange(field.data(), 4, PackedToZone, 0, output.data(), 0, 0, host), 7);
+  EXPECT_EQ(ConvertPackedRange(field.data(), 4, PackedToPacked, 0, output.data(), 0, 0, host), 4);
+}
+
+}  // namespace
+}  // namespace qorv

@@ -1,0 +1,50 @@
+// Test helpers: a host that records what a run shows, temporary folders, and byte strings.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Engine.h"
+
+namespace qorv::test {
+
+using TBytes = std::vector<std::uint8_t>;
+
+// Stores every message and progress position, in order.
+class TRecordingHost final : public TRunHost {
+ public:
+  void ShowRunMessage(std::string_view text) override { Messages.emplace_back(text); }
+  void SetProgress(int position) override { Progress.push_back(position); }
+  std::vector<std::string> Messages;
+  std::vector<int> Progress;
+};
+
+// A folder of its own for one test, removed afterwards.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  std::string Path(std::string_view name) const { return (Root / name).string(); }
+  std::string Write(std::string_view name, std::string_view content) const;
+  std::string Write(std::string_view name, const TBytes& content) const;
+
+ private:
+  std::filesystem::path Root;
+};
+
+TBytes ReadFile(const std::string& path);
+TBytes Bytes(std::string_view text);
+TBytes Hex(std::string_view hex);  // "C1 C2 40" -> {0xC1, 0xC2, 0x40}
+std::string HexString(const TBytes& bytes);  // for readable failure output
+
+// Reads an instruction file given as text through the reader (and only the reader).
+TConvInstructions ReadText(std::string_view text, TRecordingHost& host);
+
+// The summary line of a run that read and wrote the given numbers of records.
+std::string SummaryText(long long read, long long written);
+
+}  // namespace qorv::test
