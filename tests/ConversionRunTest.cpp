@@ -263,3 +263,34 @@ TEST(ConversionRun, SecondRunStartsAfresh) {
 
 }  // namespace
 }  // namespace qorv
+
+namespace qorv {
+namespace {
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST(ConversionRun, EveryPathClosesEveryFile) {
+  TTempDir dir;
+  const std::string inst = dir.Write("inst.txt", "length=2\n");
+  const std::string bad = dir.Write("bad.txt", "length=0\n");
+  const std::string in = dir.Write("in.dat", "abcd");
+  const std::string out = dir.Path("out.dat");
+  const int before = OpenDescriptors();
+  TRecordingHost host;
+  RunConversion(out, in, inst, host);                          // summary
+  RunConversion(out, in, bad, host);                           // checks fail
+  RunConversion(out, dir.Path("none"), inst, host);            // input open fails
+  RunConversion(dir.Path("x/y"), in, inst, host);              // output open fails
+  RunConversion(in, in, inst, host);                           // output is the input
+  RunConversion("/dev/full", in, inst, host);                  // write fails
+  RunConversion(out, "/proc/self/mem", inst, host);            // read fails
+  EXPECT_EQ(host.Messages.size(), 8u);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+}  // namespace
+}  // namespace qorv
