@@ -1,0 +1,68 @@
+// Directory lists.
+
+#include "TDirectoryListBox.h"
+
+#include <QDir>
+#include <QStyle>
+
+#include "TFileListBox.h"
+
+namespace vcl {
+
+namespace {
+constexpr int PathRole = Qt::UserRole;
+}
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  DirectoryPath = QDir::currentPath();
+  Fill();
+  connect(this, &QListWidget::itemClicked, this, [this] {
+    if (OnClick) OnClick(this);
+  });
+  connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    SetDirectory(item->data(PathRole).toString());
+  });
+  connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    if (item->data(PathRole).toString() != DirectoryPath) SetDirectory(item->data(PathRole).toString());
+  });
+}
+
+void TDirectoryListBox::SetItemHeight(int height) {
+  ItemHeight = height;
+  Fill();
+}
+
+void TDirectoryListBox::SetDirectory(const QString& directory) {
+  DirectoryPath = QDir::cleanPath(QDir(directory).absolutePath());
+  Fill();
+  if (FileList != nullptr) FileList->SetDirectory(DirectoryPath);
+  if (OnChange) OnChange(this);
+}
+
+void TDirectoryListBox::Fill() {
+  clear();
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  auto add = [&](const QString& text, const QString& path, int level, const QIcon& icon) {
+    auto* entry = new QListWidgetItem(icon, QString(level * 2, QLatin1Char(' ')) + text, this);
+    entry->setData(PathRole, path);
+    if (ItemHeight > 0) entry->setSizeHint(QSize(0, ItemHeight));
+    return entry;
+  };
+  // The root, then each directory down to the current one, opened.
+  QStringList parts = DirectoryPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QString path = QStringLiteral("/");
+  QListWidgetItem* current = add(path, path, 0, open);
+  for (int level = 0; level < parts.size(); ++level) {
+    path = JoinPath(path, parts[level]);
+    current = add(parts[level], path, level + 1, open);
+  }
+  const QStringList children =
+      QDir(DirectoryPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& child : children)
+    add(child, JoinPath(DirectoryPath, child), static_cast<int>(parts.size()) + 1, closed);
+  setCurrentItem(current);
+}
+
+}  // namespace vcl

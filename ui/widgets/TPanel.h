@@ -1,0 +1,20 @@
+// A raised panel; aligned to the top it spans the width of its parent.
+#pragma once
+
+#include <QFrame>
+
+#include "Vcl.h"
+
+namespace vcl {
+
+class TPanel : public QFrame {
+ public:
+  explicit TPanel(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setFocusPolicy(Qt::TabFocus);
+  }
+  void AlignTop(int height) { setGeometry(0, 0, parentWidget()->width(), height); }
+};
+
+}  // namespace vcl
