@@ -1,5 +1,5 @@
 // qorv-screenshot OUT.png [DIRECTORY]: renders the main window to a picture without a display,
-// with the first two files of DIRECTORY chosen in the two lists.
+// with the sample files of DIRECTORY chosen in the two lists.
 
 #include <QApplication>
 #include <QDir>
@@ -18,12 +18,13 @@ int main(int argc, char** argv) {
   application.CreateForm(qorvmainform);
   qorvmainform->show();
   QApplication::processEvents();
-  auto choose = [](vcl::TFileListBox* list, int row) {
-    if (list->count() > row) list->setCurrentRow(row);
+  auto choose = [](vcl::TFileListBox* list, const QString& name) {
+    const auto found = list->findItems(name, Qt::MatchExactly);
+    if (!found.isEmpty()) list->setCurrentItem(found.first());
   };
-  choose(qorvmainform->FileLB1, 1);
+  choose(qorvmainform->FileLB1, QStringLiteral("sample.txt"));
   qorvmainform->FileLB1Click(qorvmainform->FileLB1);
-  choose(qorvmainform->FileLB2, 0);
+  choose(qorvmainform->FileLB2, QStringLiteral("sample.dat"));
   qorvmainform->FileLB2Click(qorvmainform->FileLB2);
   qorvmainform->ProgressBar1->SetPosition(100);
   QApplication::processEvents();

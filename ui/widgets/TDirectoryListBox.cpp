@@ -3,6 +3,8 @@
 #include "TDirectoryListBox.h"
 
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 
 #include "TFileListBox.h"
@@ -20,12 +22,23 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::itemClicked, this, [this] {
     if (OnClick) OnClick(this);
   });
-  connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    SetDirectory(item->data(PathRole).toString());
-  });
-  connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-    if (item->data(PathRole).toString() != DirectoryPath) SetDirectory(item->data(PathRole).toString());
-  });
+}
+
+// Opening a directory refills the list, so the item under the mouse or the cursor is read first
+// and the list's own handling, which would use that item afterwards, is not run.
+void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QListWidgetItem* target = itemAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || target == nullptr) return;
+  SetDirectory(target->data(PathRole).toString());
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
+  const bool open = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!open || currentItem() == nullptr) {
+    QListWidget::keyPressEvent(event);
+    return;
+  }
+  SetDirectory(currentItem()->data(PathRole).toString());
 }
 
 void TDirectoryListBox::SetItemHeight(int height) {

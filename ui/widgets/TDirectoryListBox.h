@@ -24,6 +24,10 @@ class TDirectoryListBox : public QListWidget {
   TNotifyEvent OnChange;
   TNotifyEvent OnClick;
 
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void Fill();
   QString DirectoryPath;

@@ -13,6 +13,7 @@ class TProgressBar : public QProgressBar {
   explicit TProgressBar(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(false);
     setRange(0, 100);
+    setValue(0);
   }
   void SetRange(int min, int max) { setRange(min, max); }
   int Position() const { return value(); }
