@@ -1,0 +1,110 @@
+// Hostile and unusual input: files beyond 4 GiB, pipes, binary instruction files, long lines.
+// Each ends with its message, and nothing that was read is lost.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace qorv {
+namespace {
+
+using test::Bytes;
+using test::ReadFile;
+using test::SummaryText;
+using test::TBytes;
+using test::TRecordingHost;
+using test::TTempDir;
+using TMessages = std::vector<std::string>;
+
+TEST(Reliability, SparseInputBeyondFourGibibytes) {
+  // 858,994 records of 5000 bytes: 4,294,970,000 bytes, just past 2^32. Only the last record
+  // carries the key, so the run reads everything and writes one record.
+  constexpr long long Records = 858994, Length = 5000, Size = Records * Length;
+  TTempDir dir;
+  const std::string in = dir.Path("big.dat");
+  const int fd = ::open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, Size), 0);
+  const unsigned char key = 0xFF;
+  ASSERT_EQ(::pwrite(fd, &key, 1, Size - Length), 1);
+  ::close(fd);
+
+  TRecordingHost host;
+  const std::string out = dir.Path("out.dat");
+  const auto status = RunConversion(out, in, dir.Write("inst.txt", "length=5000\ncode=LF\nselect=1,1,ff\n"), host);
+  EXPECT_EQ(status, TRunStatus::Completed);
+  EXPECT_EQ(host.Messages, TMessages{SummaryText(Records, 1)});
+  ASSERT_EQ(host.Progress.size(), static_cast<std::size_t>(Records / 100 + 1));
+  for (std::size_t k = 0; k + 1 < host.Progress.size(); ++k) {
+    const long long handled = static_cast<long long>(k + 1) * 100 * Length;
+    ASSERT_EQ(host.Progress[k], handled * 100 / Size) << k;
+  }
+  EXPECT_EQ(host.Progress.back(), 100);
+  EXPECT_EQ(std::filesystem::file_size(out), static_cast<std::uintmax_t>(Length + 1));
+}
+
+TEST(Reliability, PipeInputIsConvertedWhole) {
+  // A pipe reads as a file of size 0: the run must not divide by it, and must read to its end.
+  TTempDir dir;
+  const std::string fifo = dir.Path("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    for (int i = 0; i < 250; ++i) {
+      const std::string record = "record" + std::to_string(1000 + i);  // 10 bytes
+      ASSERT_EQ(::write(fd, record.data(), record.size()), 10);
+    }
+    ::close(fd);
+  });
+  TRecordingHost host;
+  const std::string out = dir.Path("out.dat");
+  const auto status = RunConversion(out, fifo, dir.Write("inst.txt", "length=10\n"), host);
+  feeder.join();
+  EXPECT_EQ(status, TRunStatus::Completed);
+  EXPECT_EQ(host.Messages, TMessages{SummaryText(250, 250)});
+  EXPECT_EQ(host.Progress, std::vector<int>{100});
+  const TBytes output = ReadFile(out);
+  ASSERT_EQ(output.size(), 2500u);
+  EXPECT_EQ(TBytes(output.end() - 10, output.end()), Bytes("record1249"));
+}
+
+TEST(Reliability, RandomBinaryInstructionFilesEndWithTheClosingMessage) {
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 50; ++round) {
+    std::string text(1 + random() % 3000, '\0');
+    for (char& c : text) c = static_cast<char>(random());
+    TTempDir dir;
+    TRecordingHost host;
+    const std::string out = dir.Path("out.dat");
+    const auto status = RunConversion(out, dir.Write("in.dat", "0123456789"), dir.Write("inst.txt", text), host);
+    ASSERT_FALSE(host.Messages.empty());
+    if (status == TRunStatus::Failed) {
+      EXPECT_EQ(host.Messages.back(), "変換指示データに誤りがあります。");
+      EXPECT_TRUE(ReadFile(out).empty());
+    }
+  }
+}
+
+TEST(Reliability, LineOfTenThousandBytes) {
+  // 10,000 bytes of one line are 127 pieces of 79 bytes and one of 47: the 99-line limit stops
+  // the reader, and every piece is a conversion line with faulty names.
+  TRecordingHost host;
+  TConvInstructions in = test::ReadText("length=10\n" + std::string(10000, '7') + "\n", host);
+  EXPECT_EQ(in.EntryCount, 99);
+  EXPECT_EQ(host.Messages,
+            TMessages{"変換指示データが９９を超えました。以降の指示データを無視します。"});
+  EXPECT_EQ(in.Entries[0].StartColumn, 2147483647);
+  EXPECT_FALSE(CheckInstructions(in, host));
+}
+
+}  // namespace
+}  // namespace qorv
