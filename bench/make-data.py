@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Writes the benchmark's synthetic data and instruction files into a folder.
+
+make-data.py FOLDER SIZE_MIB
+
+Every data file is SIZE_MIB of fixed-length records, made of one deterministic 1 MiB block
+(seeded random records) repeated; the last record is whole.
+
+  text.dat     80-byte records of EBCDIC text with katakana (bytes that every peer accepts);
+               column 1 holds C4 in one record of ten and C8 in the others (for the selector)
+  kanji.dat    80-byte records of 40 JIS X 0208 characters in 7-bit JIS form
+  kanji-euc.dat  the same characters in EUC form (for iconv and uconv)
+  packed.dat   40-byte records of eight packed fields of 5 bytes (9 digits and a sign)
+  mixed.dat    120-byte records: 40 bytes of EBCDIC text, 40 of JIS kanji, 8 packed fields
+"""
+import os
+import random
+import sys
+
+# EBCDIC bytes of the katakana layout that IBM930 and IBM037 also convert.
+TEXT_BYTES = [b for b in range(0x40, 0xFA)
+              if b not in (0x57, 0x59, 0x6A, 0x9C) and not 0xCA <= b <= 0xCF
+              and not 0xDA <= b <= 0xDF and b != 0xE1 and not 0xEA <= b <= 0xEF]
+
+INSTRUCTIONS = {
+    'ebc-crlf.txt': 'length=80\ncode=CR,LF\n1,80,ebc,jis\n',
+    'ebck-case.txt': 'length=80\ncode=LF\nconvert=lowercase-into-uppercase\n1,80,ebck,jis\n',
+    'kanji.txt': 'length=80\ncode=LF\n1,80,jisk,sjis\n',
+    'packed.txt': 'length=40\ncode=LF\n' + ''.join(
+        f'{1 + 5 * i},{5 + 5 * i},pac,string,2\n' for i in range(8)),
+    'mixed.txt': 'length=120\ncode=CR,LF\nconvert=lowercase-into-uppercase\n1,40,ebck,jis\n'
+                 '41,80,jisk,sjis\n' + ''.join(
+                     f'{81 + 5 * i},{85 + 5 * i},pac,string,2\n' for i in range(8)),
+    'select.txt': 'length=80\ncode=CR,LF\nselect=1,1,c4\n1,80,ebc,jis\n',
+}
+
+
+def text_record(rng, index):
+    head = 0xC4 if index % 10 == 0 else 0xC8
+    return bytes([head] + [rng.choice(TEXT_BYTES) for _ in range(79)])
+
+
+def kanji_record(rng, _):
+    return bytes(b for _ in range(40) for b in (rng.randint(0x30, 0x4F), rng.randint(0x21, 0x7E)))
+
+
+def packed_field(rng):
+    digits = [rng.randint(0, 9) for _ in range(9)] + [rng.choice((0xC, 0xD, 0xF))]
+    return bytes(digits[i] << 4 | digits[i + 1] for i in range(0, 10, 2))
+
+
+def packed_record(rng, _):
+    return b''.join(packed_field(rng) for _ in range(8))
+
+
+def mixed_record(rng, index):
+    return text_record(rng, index)[:40] + kanji_record(rng, index)[:40] + packed_record(rng, index)
+
+
+def write(path, make_record, length, size):
+    rng = random.Random(length * 7919 + len(path))
+    per_block = (1 << 20) // length
+    block = b''.join(make_record(rng, i) for i in range(per_block))
+    records = size // length
+    with open(path, 'wb') as out:
+        for _ in range(records // per_block):
+            out.write(block)
+        out.write(block[:(records % per_block) * length])
+
+
+def main():
+    folder, size = sys.argv[1], int(sys.argv[2]) << 20
+    os.makedirs(folder, exist_ok=True)
+    for name, text in INSTRUCTIONS.items():
+        with open(os.path.join(folder, name), 'w') as out:
+            out.write(text)
+    write(os.path.join(folder, 'text.dat'), text_record, 80, size)
+    write(os.path.join(folder, 'kanji.dat'), kanji_record, 80, size)
+    write(os.path.join(folder, 'packed.dat'), packed_record, 40, size)
+    write(os.path.join(folder, 'mixed.dat'), mixed_record, 120, size)
+    with open(os.path.join(folder, 'kanji.dat'), 'rb') as jis, \
+            open(os.path.join(folder, 'kanji-euc.dat'), 'wb') as euc:
+        high = bytes(b | 0x80 for b in range(256))
+        while chunk := jis.read(1 << 20):
+            euc.write(chunk.translate(high))
+
+
+if __name__ == '__main__':
+    main()

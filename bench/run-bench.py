@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Times qorv-convert and its peers on the data of make-data.py, all in one run, and prints one
+table: MB/s of input (median of the runs), the time against cp and against qorv on the same
+work, and the peak resident memory.
+
+run-bench.py DATA_FOLDER QORV_CONVERT PACKED2TEXT RUNS
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+data, qorv, cobol, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+out = tempfile.mkdtemp(prefix='qorv-bench-', dir=data)
+
+
+def q(instructions, source, name):
+    return f'{qorv} {data}/{instructions} {data}/{source} {out}/{name} 2>/dev/null'
+
+
+# (workload, tool, input file, command, the qorv row it is compared with)
+ROWS = [
+    ('copy', 'cp', 'text.dat', f'cp {data}/text.dat {out}/cp.out', None),
+    ('copy', 'cat > FILE', 'text.dat', f'cat {data}/text.dat > {out}/cat.out', None),
+    ('ebc→jis CR LF', 'qorv', 'text.dat', q('ebc-crlf.txt', 'text.dat', 'ebc.out'), None),
+    ('ebc→jis CR LF', 'dd conv=ascii bs=1M', 'text.dat',
+     f'dd if={data}/text.dat of={out}/dd.out conv=ascii bs=1M status=none', 'ebc→jis CR LF'),
+    ('ebc→jis CR LF', 'dd conv=ascii,unblock cbs=80', 'text.dat',
+     f'dd if={data}/text.dat of={out}/dd2.out conv=ascii,unblock cbs=80 bs=1M status=none',
+     'ebc→jis CR LF'),
+    ('ebc→jis CR LF', 'iconv IBM037', 'text.dat',
+     f'iconv -f IBM037 -t ISO-8859-1 {data}/text.dat > {out}/iconv037.out', 'ebc→jis CR LF'),
+    ('ebc→jis CR LF', 'uconv ibm-037', 'text.dat',
+     f'uconv -f ibm-037 -t ISO-8859-1 {data}/text.dat > {out}/uconv037.out', 'ebc→jis CR LF'),
+    ('ebck→jis case', 'qorv', 'text.dat', q('ebck-case.txt', 'text.dat', 'ebck.out'), None),
+    ('ebck→jis case', 'iconv IBM930', 'text.dat',
+     f'iconv -f IBM930 -t SHIFT_JIS {data}/text.dat > {out}/iconv930.out', 'ebck→jis case'),
+    ('ebck→jis case', 'uconv ibm-930', 'text.dat',
+     f'uconv -f ibm-930 -t SHIFT_JIS {data}/text.dat > {out}/uconv930.out', 'ebck→jis case'),
+    ('jisk→sjis', 'qorv', 'kanji.dat', q('kanji.txt', 'kanji.dat', 'kanji.out'), None),
+    ('jisk→sjis', 'iconv EUC-JP', 'kanji-euc.dat',
+     f'iconv -f EUC-JP -t SHIFT_JIS {data}/kanji-euc.dat > {out}/iconveuc.out', 'jisk→sjis'),
+    ('jisk→sjis', 'uconv euc-jp', 'kanji-euc.dat',
+     f'uconv -f euc-jp -t SHIFT_JIS {data}/kanji-euc.dat > {out}/uconveuc.out', 'jisk→sjis'),
+    ('pac→string', 'qorv', 'packed.dat', q('packed.txt', 'packed.dat', 'packed.out'), None),
+    ('pac→string', 'GnuCOBOL', 'packed.dat', f'{cobol} {data}/packed.dat {out}/cobol.out',
+     'pac→string'),
+    ('mixed record', 'qorv', 'mixed.dat', q('mixed.txt', 'mixed.dat', 'mixed.out'), None),
+    ('select 1 in 10', 'qorv', 'text.dat', q('select.txt', 'text.dat', 'select.out'), None),
+]
+if not os.path.exists(cobol):
+    ROWS = [row for row in ROWS if row[1] != 'GnuCOBOL']
+
+
+def time_all():
+    report = os.path.join(out, 'hyperfine.json')
+    subprocess.run(['hyperfine', '--style', 'none', '--warmup', '1', '--runs', str(runs),
+                    '--export-json', report] + [row[3] for row in ROWS],
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(report) as f:
+        return [result['median'] for result in json.load(f)['results']]
+
+
+def peak_kib(command):
+    done = subprocess.run(['/usr/bin/time', '-f', '%M', 'sh', '-c', command],
+                          capture_output=True, text=True, check=True)
+    return int(done.stderr.strip().splitlines()[-1])
+
+
+def main():
+    medians = time_all()
+    peaks = [peak_kib(row[3]) for row in ROWS]
+    cp_time = medians[0]
+    qorv_time = {row[0]: t for row, t in zip(ROWS, medians) if row[1] == 'qorv'}
+    print(f'| Workload | Tool | MB/s | × cp | × qorv | Peak MiB |')
+    print(f'|---|---|---:|---:|---:|---:|')
+    for (workload, tool, source, _, compare), median, peak in zip(ROWS, medians, peaks):
+        size = os.path.getsize(os.path.join(data, source))
+        against_qorv = f'{median / qorv_time[compare]:.1f}' if compare else ''
+        print(f'| {workload} | {tool} | {size / median / 1e6:.0f} | {median / cp_time:.2f} | '
+              f'{against_qorv} | {peak / 1024:.1f} |')
+    shutil.rmtree(out)
+
+
+if __name__ == '__main__':
+    main()
