@@ -41,7 +41,7 @@ def text_record(rng, index):
 
 
 def kanji_record(rng, _):
-    return bytes(b for _ in range(40) for b in (rng.randint(0x30, 0x4F), rng.randint(0x21, 0x7E)))
+    return bytes(b for _ in range(40) for b in (rng.randint(0x30, 0x4E), rng.randint(0x21, 0x7E)))
 
 
 def packed_field(rng):

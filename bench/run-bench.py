@@ -38,7 +38,7 @@ ROWS = [
     ('ebck→jis case', 'iconv IBM930', 'text.dat',
      f'iconv -f IBM930 -t SHIFT_JIS {data}/text.dat > {out}/iconv930.out', 'ebck→jis case'),
     ('ebck→jis case', 'uconv ibm-930', 'text.dat',
-     f'uconv -f ibm-930 -t SHIFT_JIS {data}/text.dat > {out}/uconv930.out', 'ebck→jis case'),
+     f'uconv -c -f ibm-930 -t SHIFT_JIS {data}/text.dat > {out}/uconv930.out', 'ebck→jis case'),
     ('jisk→sjis', 'qorv', 'kanji.dat', q('kanji.txt', 'kanji.dat', 'kanji.out'), None),
     ('jisk→sjis', 'iconv EUC-JP', 'kanji-euc.dat',
      f'iconv -f EUC-JP -t SHIFT_JIS {data}/kanji-euc.dat > {out}/iconveuc.out', 'jisk→sjis'),
@@ -56,14 +56,18 @@ if not os.path.exists(cobol):
 
 def time_all():
     report = os.path.join(out, 'hyperfine.json')
+    # Each timed run starts with no output file and no dirty pages, so no run pays for the
+    # write-back of another's output.
     subprocess.run(['hyperfine', '--style', 'none', '--warmup', '1', '--runs', str(runs),
-                    '--export-json', report] + [row[3] for row in ROWS],
+                    '--prepare', f'rm -f {out}/*.out; sync', '--export-json', report] +
+                   [row[3] for row in ROWS],
                    check=True, stdout=subprocess.DEVNULL)
     with open(report) as f:
         return [result['median'] for result in json.load(f)['results']]
 
 
 def peak_kib(command):
+    subprocess.run(['sh', '-c', f'rm -f {out}/*.out; sync'], check=True)
     done = subprocess.run(['/usr/bin/time', '-f', '%M', 'sh', '-c', command],
                           capture_output=True, text=True, check=True)
     return int(done.stderr.strip().splitlines()[-1])

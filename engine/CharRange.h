@@ -31,15 +31,21 @@ inline void TranslateBytes(const std::uint8_t* in, std::size_t count, std::uint8
 }
 
 // Converts count / 2 whole pairs; an odd last byte (refused by the checks) is copied unchanged.
+// The rule is settled before the loop, so each loop body is plain arithmetic.
 inline void ConvertKanjiBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
                               TKanjiRule rule) {
-  std::size_t i = 0;
-  for (; i + 1 < count; i += 2) {
-    const TKanjiPair pair = ConvertKanjiPair(rule, in[i], in[i + 1]);
-    out[i] = pair.First;
-    out[i + 1] = pair.Second;
+  const std::size_t pairs = count / 2;
+  const std::uint8_t mask = rule.InputMask;
+  if (rule.ToSjis) {
+    for (std::size_t p = 0; p < pairs; ++p) {
+      const TKanjiPair pair = JisToSjis(in[2 * p] & mask, in[2 * p + 1] & mask);
+      out[2 * p] = pair.First;
+      out[2 * p + 1] = pair.Second;
+    }
+  } else {
+    for (std::size_t p = 0; p < 2 * pairs; ++p) out[p] = (in[p] & mask) ^ 0x80;
   }
-  if (i < count) out[i] = in[i];
+  if (count % 2 != 0) out[count - 1] = in[count - 1];
 }
 
 // The pair converter by code names, as a range hands it a pair.

@@ -41,8 +41,7 @@ class TRecordLoop {
     }
     // The bytes outside the ranges are copied one for one; the ranges write at most their plans'
     // maximum; then the line end. No output record can outgrow this.
-    MaxRecordOutput = static_cast<std::size_t>(instructions.RecordLength - consumed + maxOutput) +
-                      LineEndLength;
+    MaxRecordOutput = static_cast<std::size_t>(instructions.RecordLength - consumed + maxOutput) + 2;
     InputCapacity = std::max<std::size_t>(1, BlockBytes / RecordLength) * RecordLength;
     InputBlock.reset(new std::uint8_t[InputCapacity]);
     OutputBlock.reset(new std::uint8_t[BlockBytes + MaxRecordOutput]);
@@ -127,7 +126,11 @@ class TRecordLoop {
       std::memcpy(out + pos, record + in, static_cast<std::size_t>(rest));
       pos += rest;
     }
-    for (int i = 0; i < LineEndLength; ++i) out[pos++] = LineEnd[i];
+    // Both line-end bytes are stored whatever the length (the buffer has room for them): no loop
+    // for the compiler to turn into a call per record.
+    out[pos] = LineEnd[0];
+    out[pos + 1] = LineEnd[1];
+    pos += LineEndLength;
 
     OutputHeld += static_cast<std::size_t>(pos);
     ++RecordsWritten;

@@ -11,10 +11,14 @@ struct TKanjiPair {
   std::uint8_t Second;
 };
 
+// Lead offset 0x70 for rows below 0x5F, else 0xB0; trail offset 0x7E for an even row, else 0x1F
+// for cells below 0x60 and 0x20 from 0x60 on. Written without branches: the rows and cells of
+// real text are unpredictable, and a mispredicted branch costs more than the whole pair.
 constexpr TKanjiPair JisToSjis(std::uint8_t j1, std::uint8_t j2) {
-  const unsigned leadOffset = j1 < 0x5F ? 0x70 : 0xB0;
+  const unsigned leadOffset = 0x70 + (unsigned{j1 >= 0x5F} << 6);
   const unsigned first = ((j1 + 1u) >> 1) + leadOffset;
-  const unsigned trailOffset = (j1 & 1u) ? (j2 < 0x60 ? 0x1F : 0x20) : 0x7E;
+  const unsigned odd = j1 & 1u;
+  const unsigned trailOffset = 0x7E - odd * (0x5F - unsigned{j2 >= 0x60});
   const unsigned second = j2 + trailOffset;
   return {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
 }

@@ -19,20 +19,19 @@ constexpr std::uint8_t DigitChar(unsigned nibble) {
 // Both nibbles of a byte as display digits, a bad nibble already written as "0"; and whether any of
 // the two is bad. Valid fields then cost two loads per byte and no test per nibble.
 struct TDigitPair {
-  std::uint8_t High;
-  std::uint8_t Low;
+  std::uint8_t Chars[2];  // high nibble, low nibble
   bool Bad;
 };
 
 constexpr std::array<TDigitPair, 256> DigitPairs = [] {
   std::array<TDigitPair, 256> pairs{};
   for (unsigned b = 0; b < 256; ++b)
-    pairs[b] = {DigitChar(b >> 4), DigitChar(b & 0x0F), (b >> 4) > 9 || (b & 0x0F) > 9};
+    pairs[b] = {{DigitChar(b >> 4), DigitChar(b & 0x0F)}, (b >> 4) > 9 || (b & 0x0F) > 9};
   return pairs;
 }();
 
 bool IsBlankField(const std::uint8_t* field, int length) {
-  for (int i = 0; i < length; ++i)
+  for (int i = 0; i < length; ++i)  // a number's first byte already ends the test
     if (field[i] != BlankByte) return false;
   return true;
 }
@@ -42,8 +41,7 @@ bool WriteLeadingDigits(const std::uint8_t* field, int length, std::uint8_t* out
   bool bad = false;
   for (int i = 0; i < length - 1; ++i) {
     const TDigitPair& pair = DigitPairs[field[i]];
-    out[2 * i] = pair.High;
-    out[2 * i + 1] = pair.Low;
+    std::memcpy(out + 2 * i, pair.Chars, 2);
     bad |= pair.Bad;
   }
   return bad;
@@ -63,32 +61,30 @@ void ReportFaults(const std::uint8_t* field, int length, bool checkDigits, bool 
   if (checkDigits && (field[length - 1] >> 4) > 9) host.ShowRunMessage(MsgPackedDigitInvalid);
 }
 
+// The sign nibble is read first, so the digits go straight to their places: after the sign
+// character of a signed field, from the field's first byte in an unsigned one.
 int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decimals,
              TRunHost& host) {
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
   const bool isUnsigned = sign <= 9;
-  // An unsigned field has no sign position: its 2n nibbles start at the field's first byte.
-  std::uint8_t* digits = isUnsigned ? out : out + 1;
+  std::uint8_t* digits = out;
+  if (!isUnsigned) *digits++ = sign == 0x0D ? 0x2D : 0x30;
   bool bad = WriteLeadingDigits(field, length, digits);
   digits[2 * length - 2] = DigitChar(high);
-  if (isUnsigned) {
-    digits[2 * length - 1] = DigitChar(sign);
-  } else {
-    out[0] = sign == 0x0D ? 0x2D : 0x30;
-  }
+  if (isUnsigned) digits[2 * length - 1] = DigitChar(sign);
   const bool signInvalid = sign == 0x0A || sign == 0x0B || sign == 0x0E;
   bad |= high > 9;
-  if (bad || signInvalid) ReportFaults(field, length, true, signInvalid, host);
+  if (bad || signInvalid) [[unlikely]]
+    ReportFaults(field, length, true, signInvalid, host);
 
+  // The last d characters move one place right and the point goes before them.
   const int width = 2 * length;
-  if (decimals >= 1 && decimals <= width - 1) {
-    const int point = width - decimals;
-    std::memmove(out + point + 1, out + point, static_cast<std::size_t>(decimals));
-    out[point] = 0x2E;
-    return width + 1;
-  }
-  return width;
+  if (decimals < 1 || decimals > width - 1) return width;
+  const int point = width - decimals;
+  for (int i = width; i > point; --i) out[i] = out[i - 1];
+  out[point] = 0x2E;
+  return width + 1;
 }
 
 bool IsValidZonePackedSign(unsigned sign) { return sign == 0x0C || sign == 0x0D || sign == 0x0F; }
@@ -100,7 +96,8 @@ int ToZone(const std::uint8_t* field, int length, std::uint8_t* out, TRunHost& h
   const bool signInvalid = !IsValidZonePackedSign(sign);
   out[2 * length - 2] = static_cast<std::uint8_t>((sign == 0x0D ? 0x70 : 0x30) + (high <= 9 ? high : 0));
   bad |= high > 9;
-  if (bad || signInvalid) ReportFaults(field, length, true, signInvalid, host);
+  if (bad || signInvalid) [[unlikely]]
+    ReportFaults(field, length, true, signInvalid, host);
   return 2 * length - 1;
 }
 
@@ -109,7 +106,8 @@ int ToPacked(const std::uint8_t* field, int length, std::uint8_t* out, TRunHost&
   const unsigned sign = field[length - 1] & 0x0F;
   std::memcpy(out, field, static_cast<std::size_t>(length - 1));
   out[length - 1] = static_cast<std::uint8_t>(high << 4 | (sign == 0x0D ? 7 : 3));
-  if (!IsValidZonePackedSign(sign)) ReportFaults(field, length, false, true, host);
+  if (!IsValidZonePackedSign(sign)) [[unlikely]]
+    ReportFaults(field, length, false, true, host);
   return length;
 }
 
