@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ByteKernels.h"
 #include "CaseOption.h"
 #include "CodeNames.h"
 #include "CodeTables.h"
@@ -25,11 +26,6 @@ constexpr std::uint8_t LookupSingleByte(const TDirectTable& table, std::uint8_t 
 // The table of an EBCDIC source code with the case rule applied; nullptr for other sources.
 const TDirectTable* SingleByteTable(TSourceCode source, char caseOption);
 
-inline void TranslateBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
-                           const TDirectTable& table) {
-  for (std::size_t i = 0; i < count; ++i) out[i] = table[in[i]];
-}
-
 // Converts count / 2 whole pairs; an odd last byte (refused by the checks) is copied unchanged.
 // The rule is settled before the loop, so each loop body is plain arithmetic.
 inline void ConvertKanjiBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
@@ -37,11 +33,7 @@ inline void ConvertKanjiBytes(const std::uint8_t* in, std::size_t count, std::ui
   const std::size_t pairs = count / 2;
   const std::uint8_t mask = rule.InputMask;
   if (rule.ToSjis) {
-    for (std::size_t p = 0; p < pairs; ++p) {
-      const TKanjiPair pair = JisToSjis(in[2 * p] & mask, in[2 * p + 1] & mask);
-      out[2 * p] = pair.First;
-      out[2 * p + 1] = pair.Second;
-    }
+    JisToSjisBytes(in, 2 * pairs, out, mask);
   } else {
     for (std::size_t p = 0; p < 2 * pairs; ++p) out[p] = (in[p] & mask) ^ 0x80;
   }

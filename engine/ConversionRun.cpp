@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteKernels.h"
 #include "CharRange.h"
 #include "Engine.h"
 #include "FileIO.h"
@@ -18,7 +19,7 @@ namespace {
 
 // Input is read and output written in blocks of about this size, many records per system call;
 // the memory of a run stays the same whatever the size of the files.
-constexpr std::size_t BlockBytes = std::size_t{1} << 20;
+constexpr std::size_t BlockBytes = std::size_t{256} << 10;
 
 class TRecordLoop {
  public:
@@ -42,8 +43,16 @@ class TRecordLoop {
     // The bytes outside the ranges are copied one for one; the ranges write at most their plans'
     // maximum; then the line end. No output record can outgrow this.
     MaxRecordOutput = static_cast<std::size_t>(instructions.RecordLength - consumed + maxOutput) + 2;
-    InputCapacity = std::max<std::size_t>(1, BlockBytes / RecordLength) * RecordLength;
-    InputBlock.reset(new std::uint8_t[InputCapacity]);
+    // The most common instructions translate the whole record through one table: such records
+    // are converted a batch at a time, with no per-record dispatch.
+    WholeRecordTable = instructions.EntryCount == 1 && instructions.Selector.Enabled != '1' &&
+                               Plans[0].Kind == TRangeKind::SingleByte && Plans[0].Start == 0 &&
+                               Plans[0].Length == instructions.RecordLength
+                           ? Plans[0].Table
+                           : nullptr;
+    // Each read asks for one whole block after the piece of a record carried over from the last,
+    // and each write gives one whole block, so the file offsets of both stay block-aligned.
+    InputBlock.reset(new std::uint8_t[BlockBytes + RecordLength]);
     OutputBlock.reset(new std::uint8_t[BlockBytes + MaxRecordOutput]);
   }
 
@@ -53,12 +62,16 @@ class TRecordLoop {
     InputLength = Input.Size();
     std::size_t held = 0;
     for (;;) {
-      held += Input.Read(InputBlock.get() + held, InputCapacity - held);
+      held += Input.Read(InputBlock.get() + held, BlockBytes);
       const std::size_t records = held / RecordLength;
       if (Input.Failed() && RecordsRead == 0 && records == 0) return TEnd::FirstReadFailed;
       const std::uint8_t* record = InputBlock.get();
-      for (std::size_t r = 0; r < records; ++r, record += RecordLength)
-        if (!HandleRecord(record)) return TEnd::WriteFailed;
+      if (WholeRecordTable != nullptr) {
+        if (!HandleWholeRecords(record, records)) return TEnd::WriteFailed;
+      } else {
+        for (std::size_t r = 0; r < records; ++r, record += RecordLength)
+          if (!HandleRecord(record)) return TEnd::WriteFailed;
+      }
       const std::size_t rest = held - records * RecordLength;
       std::memmove(InputBlock.get(), InputBlock.get() + records * RecordLength, rest);
       held = rest;
@@ -82,14 +95,46 @@ class TRecordLoop {
     return true;
   }
 
-  void ReportProgress() {
+  // The progress at the given count of records read.
+  void ReportProgress(std::int64_t recordsRead) {
     if (InputLength <= 0) return;  // a pipe has no size to measure against
-    const std::int64_t handled = RecordsRead * static_cast<std::int64_t>(RecordLength);
+    const std::int64_t handled = recordsRead * static_cast<std::int64_t>(RecordLength);
     Host.SetProgress(static_cast<int>(std::min<std::int64_t>(100, handled * 100 / InputLength)));
   }
 
+  // Counts records read, with the progress at every hundredth of them.
+  void CountRead(std::int64_t count) {
+    const std::int64_t before = RecordsRead;
+    RecordsRead += count;
+    for (std::int64_t at = (before / 100 + 1) * 100; at <= RecordsRead; at += 100) ReportProgress(at);
+  }
+
+  bool HandleWholeRecords(const std::uint8_t* records, std::size_t count) {
+    const std::size_t stride = RecordLength + static_cast<std::size_t>(LineEndLength);
+    while (count > 0) {
+      // Fill the output block to its end and at most one record past it.
+      const std::size_t batch = std::min(count, (BlockBytes - OutputHeld) / stride + 1);
+      std::uint8_t* out = OutputBlock.get() + OutputHeld;
+      TranslateRecords(records, RecordLength, batch, out, stride, *WholeRecordTable);
+      if (LineEndLength > 0) {
+        for (std::size_t r = 0; r < batch; ++r) {
+          std::uint8_t* end = out + r * stride + RecordLength;
+          end[0] = LineEnd[0];
+          if (LineEndLength == 2) end[1] = LineEnd[1];
+        }
+      }
+      CountRead(static_cast<std::int64_t>(batch));
+      RecordsWritten += static_cast<std::int64_t>(batch);
+      OutputHeld += batch * stride;
+      if (!WriteFullBlock()) return false;
+      records += batch * RecordLength;
+      count -= batch;
+    }
+    return true;
+  }
+
   bool HandleRecord(const std::uint8_t* record) {
-    if (++RecordsRead % 100 == 0) ReportProgress();
+    CountRead(1);
     if (Instructions.Selector.Enabled == '1' && !Selected(record)) return true;
 
     std::uint8_t* out = OutputBlock.get() + OutputHeld;
@@ -134,7 +179,16 @@ class TRecordLoop {
 
     OutputHeld += static_cast<std::size_t>(pos);
     ++RecordsWritten;
-    return OutputHeld < BlockBytes || Flush();
+    return WriteFullBlock();
+  }
+
+  // Writes one whole block once the output holds one, keeping what lies beyond it.
+  bool WriteFullBlock() {
+    if (OutputHeld < BlockBytes) return true;
+    const bool written = Output.Write(OutputBlock.get(), BlockBytes);
+    OutputHeld -= BlockBytes;
+    std::memcpy(OutputBlock.get(), OutputBlock.get() + BlockBytes, OutputHeld);
+    return written;
   }
 
   bool Flush() {
@@ -152,7 +206,7 @@ class TRecordLoop {
   std::uint8_t LineEnd[2] = {};
   int LineEndLength = 0;
   std::size_t MaxRecordOutput = 0;
-  std::size_t InputCapacity = 0;
+  const TDirectTable* WholeRecordTable = nullptr;
   std::int64_t InputLength = 0;
   std::unique_ptr<std::uint8_t[]> InputBlock;
   std::unique_ptr<std::uint8_t[]> OutputBlock;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CaseOption.h"
+#include "CodeTables.h"
 #include "TestSupport.h"
 
 namespace qorv {
@@ -137,6 +139,29 @@ TEST(ConversionRun, LargeInputCrossesManyBlocks) {
     EXPECT_EQ(TBytes(run.Output.begin() + i * 8, run.Output.begin() + i * 8 + 8), expected) << i;
   }
   EXPECT_EQ(run.Host.Messages, TMessages{SummaryText(400000, 400000)});
+}
+
+TEST(ConversionRun, WholeRecordTranslationInBatches) {
+  // Whole records through one table are converted a batch at a time: the bytes, the line ends
+  // and the progress must be those of one record at a time.
+  constexpr int Records = 100003;
+  TBytes input;
+  for (int i = 0; i < Records; ++i)
+    for (int c = 0; c < 7; ++c) input.push_back(static_cast<std::uint8_t>(i * 7 + c));
+  const TRun run = Convert("length=7\ncode=CR,LF\nconvert=uppercase-into-lowercase\n1,7,ebca,jis\n", input);
+  ASSERT_EQ(run.Output.size(), static_cast<std::size_t>(Records) * 9);
+  for (int i = 0; i < Records; ++i) {
+    for (int c = 0; c < 7; ++c) {
+      const std::uint8_t expected = ApplyCaseOption(EbcaTable[input[i * 7 + c]], '2');
+      ASSERT_EQ(run.Output[i * 9 + c], expected) << i;
+    }
+    ASSERT_EQ(run.Output[i * 9 + 7], 0x0D);
+    ASSERT_EQ(run.Output[i * 9 + 8], 0x0A);
+  }
+  ASSERT_EQ(run.Host.Progress.size(), static_cast<std::size_t>(Records / 100 + 1));
+  for (std::size_t k = 0; k + 1 < run.Host.Progress.size(); ++k)
+    ASSERT_EQ(run.Host.Progress[k], static_cast<int>((k + 1) * 100 * 100 / Records)) << k;
+  EXPECT_EQ(run.Host.Messages, TMessages{SummaryText(Records, Records)});
 }
 
 TEST(ConversionRun, FailedChecksReadNoRecordAndLeaveTheOutputEmpty) {

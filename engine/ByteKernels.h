@@ -1,0 +1,37 @@
+// The bulk loops of the character ranges: bytes through a 256-entry table, and JIS kanji pairs
+// into Shift_JIS. Each has a plain loop and, where the processor has the instructions, a vector
+// loop that gives the same bytes; the choice is made once per process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "CodeTables.h"
+
+namespace qorv {
+
+// `in` and `out` must not overlap.
+void TranslateBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                    const TDirectTable& table);
+
+// Translates `records` records of `length` bytes lying one after the other in `in`, writing each
+// at a distance of `outStride` bytes from the one before (outStride >= length); the bytes between
+// the output records are not touched. The same as TranslateBytes per record, with the table set
+// up once for the whole batch.
+void TranslateRecords(const std::uint8_t* in, std::size_t length, std::size_t records,
+                      std::uint8_t* out, std::size_t outStride, const TDirectTable& table);
+
+// Converts count / 2 pairs (count even), each byte ANDed with inputMask first.
+void JisToSjisBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                    std::uint8_t inputMask);
+
+// The plain loops, also the reference that the vector loops are tested against.
+void TranslateBytesPlain(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                         const TDirectTable& table);
+void JisToSjisBytesPlain(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                         std::uint8_t inputMask);
+
+// Whether the vector loops are in use on this processor.
+bool VectorKernelsInUse();
+
+}  // namespace qorv
