@@ -12,7 +12,7 @@ class TPanel : public QFrame {
   explicit TPanel(QWidget* parent) : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::NoFocus);  // a panel holds controls; it takes no focus itself
   }
   void AlignTop(int height) { setGeometry(0, 0, parentWidget()->width(), height); }
 };
