@@ -28,16 +28,6 @@ void JisToSjisBytesPlain(const std::uint8_t* in, std::size_t count, std::uint8_t
   }
 }
 
-namespace {
-
-void TranslateRecordsPlain(const std::uint8_t* in, std::size_t length, std::size_t records,
-                           std::uint8_t* out, std::size_t outStride, const TDirectTable& table) {
-  for (std::size_t r = 0; r < records; ++r)
-    TranslateBytesPlain(in + r * length, length, out + r * outStride, table);
-}
-
-}  // namespace
-
 #ifdef QORV_VECTOR_KERNELS
 namespace {
 
@@ -53,6 +43,8 @@ QORV_VBMI inline __m512i TranslateLanes(__m512i v, __m512i t0, __m512i t1, __m51
   return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
+// A range of 64 bytes or more ends with one more vector over its last 64 bytes, overlapping what
+// is done; a shorter range is read and written under a mask. Nothing outside the range is touched.
 QORV_VBMI inline void TranslateRange(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
                                      __m512i t0, __m512i t1, __m512i t2, __m512i t3) {
   std::size_t i = 0;
@@ -66,17 +58,6 @@ QORV_VBMI inline void TranslateRange(const std::uint8_t* in, std::size_t count, 
     const __m512i v = _mm512_maskz_loadu_epi8(tail, in + i);
     _mm512_mask_storeu_epi8(out + i, tail, TranslateLanes(v, t0, t1, t2, t3));
   }
-}
-
-// A range of 64 bytes or more ends with one more vector over its last 64 bytes, overlapping what
-// is done; a shorter range is read and written under a mask. Nothing outside the range is touched.
-QORV_VBMI void TranslateBytesVbmi(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
-                                  const TDirectTable& table) {
-  const __m512i t0 = _mm512_loadu_si512(table.data());
-  const __m512i t1 = _mm512_loadu_si512(table.data() + 64);
-  const __m512i t2 = _mm512_loadu_si512(table.data() + 128);
-  const __m512i t3 = _mm512_loadu_si512(table.data() + 192);
-  TranslateRange(in, count, out, t0, t1, t2, t3);
 }
 
 QORV_VBMI void TranslateRecordsVbmi(const std::uint8_t* in, std::size_t length, std::size_t records,
@@ -138,46 +119,34 @@ bool DetectVbmi() {
 const bool UseVbmi = DetectVbmi();
 
 }  // namespace
+#else
+namespace {
+constexpr bool UseVbmi = false;
+}  // namespace
+#endif
 
 bool VectorKernelsInUse() { return UseVbmi; }
 
-void TranslateBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
-                    const TDirectTable& table) {
-  if (UseVbmi) return TranslateBytesVbmi(in, count, out, table);
-  TranslateBytesPlain(in, count, out, table);
-}
-
-void JisToSjisBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
-                    std::uint8_t inputMask) {
-  if (UseVbmi) return JisToSjisBytesVbmi(in, count, out, inputMask);
-  JisToSjisBytesPlain(in, count, out, inputMask);
-}
-
 void TranslateRecords(const std::uint8_t* in, std::size_t length, std::size_t records,
                       std::uint8_t* out, std::size_t outStride, const TDirectTable& table) {
+#ifdef QORV_VECTOR_KERNELS
   if (UseVbmi) return TranslateRecordsVbmi(in, length, records, out, outStride, table);
-  TranslateRecordsPlain(in, length, records, out, outStride, table);
+#endif
+  for (std::size_t r = 0; r < records; ++r)
+    TranslateBytesPlain(in + r * length, length, out + r * outStride, table);
 }
-
-#else
-
-bool VectorKernelsInUse() { return false; }
 
 void TranslateBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
                     const TDirectTable& table) {
-  TranslateBytesPlain(in, count, out, table);
+  TranslateRecords(in, count, 1, out, count, table);
 }
 
 void JisToSjisBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
                     std::uint8_t inputMask) {
+#ifdef QORV_VECTOR_KERNELS
+  if (UseVbmi) return JisToSjisBytesVbmi(in, count, out, inputMask);
+#endif
   JisToSjisBytesPlain(in, count, out, inputMask);
 }
-
-void TranslateRecords(const std::uint8_t* in, std::size_t length, std::size_t records,
-                      std::uint8_t* out, std::size_t outStride, const TDirectTable& table) {
-  TranslateRecordsPlain(in, length, records, out, outStride, table);
-}
-
-#endif
 
 }  // namespace qorv

@@ -1,4 +1,4 @@
-// The character-range converter: the range loop, with its dispatch settled once per range.
+// The character-range converter by code names: the range is planned, then converted.
 
 #include "CharRange.h"
 
@@ -15,30 +15,14 @@ const TDirectTable* SingleByteTable(TSourceCode source, char caseOption) {
 
 TKanjiPair ConvertKanjiPair(const char* fromCode, const char* toCode, std::uint8_t first,
                             std::uint8_t second) {
-  const TKanjiRule rule{
-      static_cast<std::uint8_t>(ParseSourceCode(fromCode) == TSourceCode::Euck ? 0x7F : 0xFF),
-      ParseTargetCode(toCode) == TTargetCode::Sjis};
-  return ConvertKanjiPair(rule, first, second);
+  return ConvertKanjiPair(KanjiRuleOf(ParseSourceCode(fromCode), ParseTargetCode(toCode)), first,
+                          second);
 }
 
 TRangeResult ConvertCharRange(const std::uint8_t* record, const TConvEntry& entry, char caseOption,
                               std::uint8_t* output, int outputPos) {
-  const TSourceCode source = ParseSourceCode(entry.FromCode);
-  const TTargetCode target = ParseTargetCode(entry.ToCode);
-  const int start = entry.StartColumn - 1;
-  const int length = entry.EndColumn - start;
-  if (IsKanjiSource(source)) {
-    // A kanji range into "jis" is refused by the checks; should one come here it gets the EUC
-    // pair like every target but "sjis", two bytes per pair.
-    const TKanjiRule rule{static_cast<std::uint8_t>(source == TSourceCode::Euck ? 0x7F : 0xFF),
-                          target == TTargetCode::Sjis};
-    ConvertKanjiBytes(record + start, length, output + outputPos, rule);
-    return {outputPos + length, entry.EndColumn};
-  }
-  const TDirectTable* table = SingleByteTable(source, caseOption);
-  if (table == nullptr || target != TTargetCode::Jis) return {outputPos, entry.EndColumn};
-  TranslateBytes(record + start, length, output + outputPos, *table);
-  return {outputPos + length, entry.EndColumn};
+  return {ConvertPlannedCharRange(PlanRange(entry, caseOption), record, output, outputPos),
+          entry.EndColumn};
 }
 
 }  // namespace qorv

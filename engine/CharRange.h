@@ -10,6 +10,7 @@
 #include "CodeTables.h"
 #include "Engine.h"
 #include "KanjiPair.h"
+#include "RangePlan.h"
 
 namespace qorv {
 
@@ -35,9 +36,27 @@ inline void ConvertKanjiBytes(const std::uint8_t* in, std::size_t count, std::ui
   if (rule.ToSjis) {
     JisToSjisBytes(in, 2 * pairs, out, mask);
   } else {
-    for (std::size_t p = 0; p < 2 * pairs; ++p) out[p] = (in[p] & mask) ^ 0x80;
+    for (std::size_t p = 0; p < 2 * pairs; ++p) out[p] = (in[p] & mask) ^ 0x80;  // JisToEuc
   }
   if (count % 2 != 0) out[count - 1] = in[count - 1];
+}
+
+// Converts a planned range that is not packed (the record loop hands packed ranges to
+// ConvertPackedRange) and returns the new output position.
+inline int ConvertPlannedCharRange(const TRangePlan& plan, const std::uint8_t* record,
+                                   std::uint8_t* output, int outputPos) {
+  const std::uint8_t* in = record + plan.Start;
+  const auto length = static_cast<std::size_t>(plan.Length);
+  switch (plan.Kind) {
+    case TRangeKind::SingleByte:
+      TranslateBytes(in, length, output + outputPos, *plan.Table);
+      return outputPos + plan.Length;
+    case TRangeKind::Kanji:
+      ConvertKanjiBytes(in, length, output + outputPos, plan.Kanji);
+      return outputPos + plan.Length;
+    default:
+      return outputPos;  // an EBCDIC range into any target but "jis" writes nothing
+  }
 }
 
 // The pair converter by code names, as a range hands it a pair.

@@ -4,13 +4,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "Engine.h"  // CodeFieldSize
+
 namespace qorv {
 
 enum class TSourceCode { Ebc, Ebck, Ebca, Jisk, Euck, Pac, Unknown };
 enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
 
 inline TSourceCode ParseSourceCode(const char* name) {
-  const std::string_view text(name, ::strnlen(name, 80));
+  const std::string_view text(name, ::strnlen(name, CodeFieldSize));
   if (text == "ebc") return TSourceCode::Ebc;
   if (text == "ebck") return TSourceCode::Ebck;
   if (text == "ebca") return TSourceCode::Ebca;
@@ -21,7 +23,7 @@ inline TSourceCode ParseSourceCode(const char* name) {
 }
 
 inline TTargetCode ParseTargetCode(const char* name) {
-  const std::string_view text(name, ::strnlen(name, 80));
+  const std::string_view text(name, ::strnlen(name, CodeFieldSize));
   if (text == "jis") return TTargetCode::Jis;
   if (text == "sjis") return TTargetCode::Sjis;
   if (text == "euc") return TTargetCode::Euc;

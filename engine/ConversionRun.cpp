@@ -147,22 +147,10 @@ class TRecordLoop {
         pos += gap;
         in = plan.Start;
       }
-      switch (plan.Kind) {
-        case TRangeKind::SingleByte:
-          TranslateBytes(record + in, static_cast<std::size_t>(plan.Length), out + pos, *plan.Table);
-          pos += plan.Length;
-          break;
-        case TRangeKind::Kanji:
-          ConvertKanjiBytes(record + in, static_cast<std::size_t>(plan.Length), out + pos,
-                            plan.Kanji);
-          pos += plan.Length;
-          break;
-        case TRangeKind::Packed:
-          pos = ConvertPackedRange(record, plan.Length, plan.PackedKind, in, out, pos,
-                                   plan.Decimals, Host);
-          break;
-        case TRangeKind::Drop: break;
-      }
+      pos = plan.Kind == TRangeKind::Packed
+                ? ConvertPackedRange(record, plan.Length, plan.PackedKind, in, out, pos,
+                                     plan.Decimals, Host)
+                : ConvertPlannedCharRange(plan, record, out, pos);
       in += plan.Length;
     }
     const int rest = static_cast<int>(RecordLength) - in;
@@ -230,42 +218,30 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   if (instructionPath.empty())
     return host.ShowRunMessage(MsgInstructionPathEmpty), TRunStatus::Failed;
 
-  // Each file closes itself on every path out of here; the explicit closes keep the order of a
-  // run that reaches its end: instruction file, input file, output file.
+  // Each file closes itself on every path out of here, after the message that ends the run; the
+  // explicit closes of a run that reaches its record loop keep the order instruction file, input
+  // file, output file, and let the output's close be checked before the summary.
   TInstructionFile instructionFile;
   if (!instructionFile.Open(std::string(instructionPath)))
     return host.ShowRunMessage(MsgInstructionOpenFailed), TRunStatus::Failed;
   TInputFile input;
-  if (!input.Open(std::string(inputPath))) {
-    instructionFile.Close();
+  if (!input.Open(std::string(inputPath)))
     return host.ShowRunMessage(MsgInputOpenFailed), TRunStatus::Failed;
-  }
   // Opening the output empties it, so an output that is one of the two files being read would be
   // lost before a byte of it was read.
   const std::string output(outputPath);
   TFileIdentity outputIdentity;
   if (IdentifyPath(output, outputIdentity) &&
-      (outputIdentity == input.Identity() || outputIdentity == instructionFile.Identity())) {
-    instructionFile.Close();
-    input.Close();
+      (outputIdentity == input.Identity() || outputIdentity == instructionFile.Identity()))
     return host.ShowRunMessage(MsgOutputIsSourceFile), TRunStatus::Failed;
-  }
   TOutputFile outputFile;
-  if (!outputFile.Open(output)) {
-    instructionFile.Close();
-    input.Close();
+  if (!outputFile.Open(output))
     return host.ShowRunMessage(MsgOutputOpenFailed), TRunStatus::Failed;
-  }
 
   auto instructions = std::make_unique<TConvInstructions>();
   ReadInstructions(instructionFile.Stream(), *instructions, host);
-  if (!CheckInstructions(*instructions, host)) {
-    host.ShowRunMessage(MsgInstructionsInvalid);
-    instructionFile.Close();
-    input.Close();
-    outputFile.Close();
-    return TRunStatus::Failed;
-  }
+  if (!CheckInstructions(*instructions, host))
+    return host.ShowRunMessage(MsgInstructionsInvalid), TRunStatus::Failed;
 
   TRecordLoop loop(*instructions, input, outputFile, host);
   const TRecordLoop::TEnd end = loop.Run();

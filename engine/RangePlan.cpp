@@ -3,7 +3,6 @@
 #include "RangePlan.h"
 
 #include "CharRange.h"
-#include "CodeNames.h"
 #include "PackedDecimal.h"
 
 namespace qorv {
@@ -22,13 +21,11 @@ TRangePlan PlanRange(const TConvEntry& entry, char caseOption) {
     plan.Decimals = entry.Decimals;
   } else if (IsKanjiSource(source)) {
     plan.Kind = TRangeKind::Kanji;
-    plan.Kanji = {static_cast<std::uint8_t>(source == TSourceCode::Euck ? 0x7F : 0xFF),
-                  target == TTargetCode::Sjis};
-  } else if (target == TTargetCode::Jis && SingleByteTable(source, caseOption) != nullptr) {
-    plan.Kind = TRangeKind::SingleByte;
-    plan.Table = SingleByteTable(source, caseOption);
+    // Into "jis" too (refused by the checks): the EUC pair, two bytes per pair.
+    plan.Kanji = KanjiRuleOf(source, target);
   } else {
-    plan.Kind = TRangeKind::Drop;
+    plan.Table = target == TTargetCode::Jis ? SingleByteTable(source, caseOption) : nullptr;
+    plan.Kind = plan.Table != nullptr ? TRangeKind::SingleByte : TRangeKind::Drop;
   }
   return plan;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "CodeNames.h"
 #include "CodeTables.h"
 #include "Engine.h"
 #include "KanjiPair.h"
@@ -26,6 +27,12 @@ struct TRangePlan {
   int PackedKind = 0;
   std::int32_t Decimals = 0;
 };
+
+// The pair rule of a kanji range: "euck" input loses bit 7, "sjis" output takes Shift_JIS.
+constexpr TKanjiRule KanjiRuleOf(TSourceCode source, TTargetCode target) {
+  return {static_cast<std::uint8_t>(source == TSourceCode::Euck ? 0x7F : 0xFF),
+          target == TTargetCode::Sjis};
+}
 
 // Expects an entry that passed the checks: valid names, 1 <= start <= end <= record length.
 TRangePlan PlanRange(const TConvEntry& entry, char caseOption);

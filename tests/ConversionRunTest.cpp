@@ -18,30 +18,15 @@ namespace qorv {
 namespace {
 
 using test::Bytes;
+using test::Convert;
 using test::Hex;
 using test::ReadFile;
 using test::SummaryText;
 using test::TBytes;
 using test::TRecordingHost;
+using test::TRun;
 using test::TTempDir;
 using TMessages = std::vector<std::string>;
-
-struct TRun {
-  TRecordingHost Host;
-  TRunStatus Status{};
-  TBytes Output;
-};
-
-// Runs one conversion of `input` by `instructions` in a fresh folder.
-TRun Convert(const std::string& instructions, const TBytes& input) {
-  TTempDir dir;
-  TRun run;
-  const std::string out = dir.Path("out.dat");
-  run.Status = RunConversion(out, dir.Write("in.dat", input), dir.Write("inst.txt", instructions),
-                             run.Host);
-  run.Output = ReadFile(out);
-  return run;
-}
 
 TBytes Repeat(const TBytes& record, int count) {
   TBytes bytes;

@@ -82,14 +82,11 @@ TEST(Reliability, RandomBinaryInstructionFilesEndWithTheClosingMessage) {
   for (int round = 0; round < 50; ++round) {
     std::string text(1 + random() % 3000, '\0');
     for (char& c : text) c = static_cast<char>(random());
-    TTempDir dir;
-    TRecordingHost host;
-    const std::string out = dir.Path("out.dat");
-    const auto status = RunConversion(out, dir.Write("in.dat", "0123456789"), dir.Write("inst.txt", text), host);
-    ASSERT_FALSE(host.Messages.empty());
-    if (status == TRunStatus::Failed) {
-      EXPECT_EQ(host.Messages.back(), "変換指示データに誤りがあります。");
-      EXPECT_TRUE(ReadFile(out).empty());
+    const test::TRun run = test::Convert(text, Bytes("0123456789"));
+    ASSERT_FALSE(run.Host.Messages.empty());
+    if (run.Status == TRunStatus::Failed) {
+      EXPECT_EQ(run.Host.Messages.back(), "変換指示データに誤りがあります。");
+      EXPECT_TRUE(run.Output.empty());
     }
   }
 }

@@ -61,6 +61,16 @@ std::string HexString(const TBytes& bytes) {
   return text;
 }
 
+TRun Convert(const std::string& instructions, const TBytes& input) {
+  TTempDir dir;
+  TRun run;
+  const std::string out = dir.Path("out.dat");
+  run.Status = RunConversion(out, dir.Write("in.dat", input), dir.Write("inst.txt", instructions),
+                             run.Host);
+  run.Output = ReadFile(out);
+  return run;
+}
+
 TConvInstructions ReadText(std::string_view text, TRecordingHost& host) {
   std::string copy(text);
   std::FILE* file = ::fmemopen(copy.data(), copy.size(), "rb");

@@ -41,6 +41,16 @@ TBytes Bytes(std::string_view text);
 TBytes Hex(std::string_view hex);  // "C1 C2 40" -> {0xC1, 0xC2, 0x40}
 std::string HexString(const TBytes& bytes);  // for readable failure output
 
+// What one whole run showed, returned and wrote.
+struct TRun {
+  TRecordingHost Host;
+  TRunStatus Status{};
+  TBytes Output;
+};
+
+// Runs one conversion of `input` by `instructions` in a fresh folder.
+TRun Convert(const std::string& instructions, const TBytes& input);
+
 // Reads an instruction file given as text through the reader (and only the reader).
 TConvInstructions ReadText(std::string_view text, TRecordingHost& host);
 

@@ -36,9 +36,10 @@ QString WithDelimiter(const QString& directory) {
                                                              : directory + QLatin1Char(vcl::PathDelimiter);
 }
 
+// A control at its position and size, in pixels of the parent's client area.
 template <typename TControl>
 TControl* Place(TControl* control, int left, int top, int width, int height) {
-  vcl::PlaceControl(control, left, top, width, height);
+  control->setGeometry(left, top, width, height);
   return control;
 }
 

@@ -32,25 +32,21 @@ TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
   const QString start = QStorageInfo(QDir::currentPath()).rootPath();
   const int index = findText(start);
   setCurrentIndex(index >= 0 ? index : 0);
-  connect(this, &QComboBox::textActivated, this, [this](const QString& root) {
-    // The box has already shown the pick; PickDrive compares with the volume it had.
-    const QString previous = Previous;
-    Previous = root;
-    Pick(root, previous);
-  });
-  Previous = currentText();
+  Current = currentText();
+  // The box shows a user's pick before it signals it, so the volume it had is kept in Current.
+  connect(this, &QComboBox::textActivated, this, &TDriveComboBox::Picked);
 }
 
 void TDriveComboBox::PickDrive(const QString& root) {
-  const QString previous = currentText();
   setCurrentIndex(findText(root));
-  Previous = currentText();
-  Pick(root, previous);
+  Picked(root);
 }
 
-void TDriveComboBox::Pick(const QString& root, const QString& previous) {
+void TDriveComboBox::Picked(const QString& root) {
+  const bool changed = root != Current;
+  Current = root;
   if (OnClick) OnClick(this);
-  if (root == previous) return;
+  if (!changed) return;
   if (DirList != nullptr) DirList->SetDirectory(DirectoryOnVolume(root));
   if (OnChange) OnChange(this);
 }

@@ -30,8 +30,8 @@ class TDriveComboBox : public QComboBox {
   static QString DirectoryOnVolume(const QString& root);
 
  private:
-  void Pick(const QString& root, const QString& previous);
-  QString Previous;  // the volume before the box showed a user's pick
+  void Picked(const QString& root);
+  QString Current;  // the volume picked last
 };
 
 }  // namespace vcl

@@ -31,11 +31,6 @@ inline QFont MakeFont(TFontSpec spec) {
   return font;
 }
 
-// Position and size in pixels of the parent's client area, and the font of one control.
-inline void PlaceControl(QWidget* control, int left, int top, int width, int height) {
-  control->setGeometry(left, top, width, height);
-}
-
 // The separator of full paths on this platform.
 #ifdef _WIN32
 inline constexpr char PathDelimiter = '\\';
