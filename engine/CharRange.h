@@ -41,8 +41,8 @@ inline void ConvertKanjiBytes(const std::uint8_t* in, std::size_t count, std::ui
   if (count % 2 != 0) out[count - 1] = in[count - 1];
 }
 
-// Converts a planned range that is not packed (the record loop hands packed ranges to
-// ConvertPackedRange) and returns the new output position.
+// Converts a planned range that is not a number (the record loop hands packed, zoned and binary
+// ranges to their own converters) and returns the new output position.
 inline int ConvertPlannedCharRange(const TRangePlan& plan, const std::uint8_t* record,
                                    std::uint8_t* output, int outputPos) {
   const std::uint8_t* in = record + plan.Start;

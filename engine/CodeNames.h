@@ -8,7 +8,7 @@
 
 namespace qorv {
 
-enum class TSourceCode { Ebc, Ebck, Ebca, Jisk, Euck, Pac, Unknown };
+enum class TSourceCode { Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Unknown };
 enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
 
 inline TSourceCode ParseSourceCode(const char* name) {
@@ -19,6 +19,9 @@ inline TSourceCode ParseSourceCode(const char* name) {
   if (text == "jisk") return TSourceCode::Jisk;
   if (text == "euck") return TSourceCode::Euck;
   if (text == "pac") return TSourceCode::Pac;
+  if (text == "zon") return TSourceCode::Zon;
+  if (text == "bin") return TSourceCode::Bin;
+  if (text == "ubin") return TSourceCode::Ubin;
   return TSourceCode::Unknown;
 }
 
@@ -33,8 +36,17 @@ inline TTargetCode ParseTargetCode(const char* name) {
   return TTargetCode::Unknown;
 }
 
+inline bool IsBinarySource(TSourceCode code) {
+  return code == TSourceCode::Bin || code == TSourceCode::Ubin;
+}
+
 inline bool IsKanjiSource(TSourceCode code) {
   return code == TSourceCode::Jisk || code == TSourceCode::Euck;
+}
+
+// Zoned and binary numbers are written as text only: their one target is "string".
+inline bool IsTextOnlyNumberSource(TSourceCode code) {
+  return code == TSourceCode::Zon || IsBinarySource(code);
 }
 
 }  // namespace qorv

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "BinaryNumber.h"
 #include "ByteKernels.h"
 #include "CharRange.h"
 #include "Engine.h"
@@ -12,6 +13,7 @@
 #include "Messages.h"
 #include "PackedDecimal.h"
 #include "RangePlan.h"
+#include "ZonedDecimal.h"
 
 namespace qorv {
 namespace {
@@ -147,10 +149,22 @@ class TRecordLoop {
         pos += gap;
         in = plan.Start;
       }
-      pos = plan.Kind == TRangeKind::Packed
-                ? ConvertPackedRange(record, plan.Length, plan.PackedKind, in, out, pos,
-                                     plan.Decimals, Host)
-                : ConvertPlannedCharRange(plan, record, out, pos);
+      switch (plan.Kind) {
+        case TRangeKind::Packed:
+          pos = ConvertPackedRange(record, plan.Length, plan.PackedKind, in, out, pos,
+                                   plan.Decimals, Host);
+          break;
+        case TRangeKind::Zoned:
+          pos = ConvertZonedRange(record, plan.Length, in, out, pos, plan.Decimals, Host);
+          break;
+        case TRangeKind::Binary:
+          pos = ConvertBinaryRange(record, plan.Length, plan.BinarySigned, in, out, pos,
+                                   plan.Decimals);
+          break;
+        default:
+          pos = ConvertPlannedCharRange(plan, record, out, pos);
+          break;
+      }
       in += plan.Length;
     }
     const int rest = static_cast<int>(RecordLength) - in;

@@ -17,7 +17,7 @@ struct TConvEntry {
   std::int32_t EndColumn = 0;    // 1-based, inclusive
   char FromCode[CodeFieldSize] = {};
   char ToCode[CodeFieldSize] = {};
-  std::int32_t Decimals = 0;  // used by "pac" ranges only
+  std::int32_t Decimals = 0;  // used by number ranges only ("pac", "zon", "bin", "ubin")
 };
 
 // The "select=" line.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "BinaryNumber.h"  // MaxBinaryLength
 #include "CodeNames.h"
 #include "Engine.h"
 #include "Messages.h"
@@ -94,7 +95,15 @@ class TChecker {
       const std::int64_t length = static_cast<std::int64_t>(entry.EndColumn) - entry.StartColumn + 1;
       if (length % 2 != 0) Fail(MsgKanjiRangeOdd);
     }
-    if (IsKanjiSource(source) && target == TTargetCode::Jis) Fail(MsgBadCodePairing);
+    if (IsBinarySource(source) && ordered &&
+        static_cast<std::int64_t>(entry.EndColumn) - entry.StartColumn + 1 > MaxBinaryLength)
+      Fail(MsgBinaryRangeTooLong);
+    // An unknown target already has its own message.
+    const bool pairingWrong =
+        (IsKanjiSource(source) && target == TTargetCode::Jis) ||
+        (IsTextOnlyNumberSource(source) && target != TTargetCode::String &&
+         target != TTargetCode::Unknown);
+    if (pairingWrong) Fail(MsgBadCodePairing);
   }
 
   // An exchange sort over every pair i < j; a shared column ends the pass of that i at once.

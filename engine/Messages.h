@@ -25,6 +25,8 @@ inline constexpr std::string_view MsgRangeOutsideRecord = "変換範囲がレコ
 inline constexpr std::string_view MsgKanjiRangeOdd = "漢字の変換範囲が偶数バイトではありません。";
 inline constexpr std::string_view MsgBadCodePairing =
     "変換前と変換後のコード区分の組み合わせが誤っています。";
+inline constexpr std::string_view MsgBinaryRangeTooLong =
+    "バイナリの変換範囲が8バイトを超えています。";
 inline constexpr std::string_view MsgRangesOverlap = "変換範囲が重複しています。";
 
 // Conversion run.
@@ -44,9 +46,11 @@ inline constexpr std::string_view MsgSummaryRead = "入力レコードは ";
 inline constexpr std::string_view MsgSummaryWritten = "件，出力レコードは ";
 inline constexpr std::string_view MsgSummaryEnd = "件でした。";
 
-// Packed-decimal fields.
+// Packed-decimal and zoned-decimal fields (the sign message is shared).
 inline constexpr std::string_view MsgPackedSignInvalid = "サイン桁の符号が不正です。正とみなします。";
 inline constexpr std::string_view MsgPackedDigitInvalid =
     "パック形式の数値桁のデータが不正です。０とみなします。";
+inline constexpr std::string_view MsgZonedDigitInvalid =
+    "ゾーン形式の数値桁のデータが不正です。０とみなします。";
 
 }  // namespace qorv

@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "Messages.h"
+#include "NumberText.h"
 
 namespace qorv {
 namespace {
-
-constexpr std::uint8_t BlankByte = 0x40;
 
 constexpr std::uint8_t DigitChar(unsigned nibble) {
   return static_cast<std::uint8_t>(nibble <= 9 ? 0x30 + nibble : 0x30);
@@ -29,12 +28,6 @@ constexpr std::array<TDigitPair, 256> DigitPairs = [] {
     pairs[b] = {{DigitChar(b >> 4), DigitChar(b & 0x0F)}, (b >> 4) > 9 || (b & 0x0F) > 9};
   return pairs;
 }();
-
-bool IsBlankField(const std::uint8_t* field, int length) {
-  for (int i = 0; i < length; ++i)  // a number's first byte already ends the test
-    if (field[i] != BlankByte) return false;
-  return true;
-}
 
 // Writes the digits of bytes 1 to n - 1; true when one of them is bad.
 bool WriteLeadingDigits(const std::uint8_t* field, int length, std::uint8_t* out) {
@@ -78,13 +71,10 @@ int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decim
   if (bad || signInvalid) [[unlikely]]
     ReportFaults(field, length, true, signInvalid, host);
 
-  // The last d characters move one place right and the point goes before them.
+  // A signed field has one digit fewer than its width; an unsigned one with as many decimals as
+  // digits still takes no point.
   const int width = 2 * length;
-  if (decimals < 1 || decimals > width - 1) return width;
-  const int point = width - decimals;
-  for (int i = width; i > point; --i) out[i] = out[i - 1];
-  out[point] = 0x2E;
-  return width + 1;
+  return InsertDecimalPoint(out, width, decimals, width - 1);
 }
 
 bool IsValidZonePackedSign(unsigned sign) { return sign == 0x0C || sign == 0x0D || sign == 0x0F; }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Engine.h"
+#include "NumberText.h"
 
 namespace qorv {
 
@@ -18,7 +19,7 @@ enum TPackedKind : int {
 constexpr int PackedOutputLength(int length, int kind, int decimals) {
   if (kind == PackedToString) {
     const int digits = 2 * length;
-    return digits + (decimals >= 1 && decimals <= digits - 1 ? 1 : 0);
+    return digits + (TakesPoint(decimals, digits - 1) ? 1 : 0);
   }
   return kind == PackedToZone ? 2 * length - 1 : length;
 }

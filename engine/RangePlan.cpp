@@ -2,8 +2,10 @@
 
 #include "RangePlan.h"
 
+#include "BinaryNumber.h"
 #include "CharRange.h"
 #include "PackedDecimal.h"
+#include "ZonedDecimal.h"
 
 namespace qorv {
 
@@ -18,6 +20,13 @@ TRangePlan PlanRange(const TConvEntry& entry, char caseOption) {
     plan.PackedKind = target == TTargetCode::String ? PackedToString
                       : target == TTargetCode::Zone ? PackedToZone
                                                     : PackedToPacked;
+    plan.Decimals = entry.Decimals;
+  } else if (source == TSourceCode::Zon) {
+    plan.Kind = TRangeKind::Zoned;
+    plan.Decimals = entry.Decimals;
+  } else if (IsBinarySource(source)) {
+    plan.Kind = TRangeKind::Binary;
+    plan.BinarySigned = source == TSourceCode::Bin;
     plan.Decimals = entry.Decimals;
   } else if (IsKanjiSource(source)) {
     plan.Kind = TRangeKind::Kanji;
@@ -34,6 +43,9 @@ int MaxOutputLength(const TRangePlan& plan) {
   switch (plan.Kind) {
     case TRangeKind::Drop: return 0;
     case TRangeKind::Packed: return PackedOutputLength(plan.Length, plan.PackedKind, plan.Decimals);
+    case TRangeKind::Zoned: return ZonedOutputLength(plan.Length, plan.Decimals);
+    case TRangeKind::Binary:
+      return BinaryOutputLength(plan.Length, plan.BinarySigned, plan.Decimals);
     default: return plan.Length;
   }
 }

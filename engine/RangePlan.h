@@ -16,6 +16,8 @@ enum class TRangeKind : std::uint8_t {
   Drop,        // EBCDIC into any other target: nothing written, columns consumed
   Kanji,       // "jisk" or "euck": pairs
   Packed,      // "pac"
+  Zoned,       // "zon" into "string"
+  Binary,      // "bin" or "ubin" into "string"
 };
 
 struct TRangePlan {
@@ -25,7 +27,8 @@ struct TRangePlan {
   const TDirectTable* Table = nullptr;  // SingleByte: case rule already applied
   TKanjiRule Kanji{0xFF, false};
   int PackedKind = 0;
-  std::int32_t Decimals = 0;
+  bool BinarySigned = false;  // Binary: "bin"
+  std::int32_t Decimals = 0;  // Packed, Zoned, Binary
 };
 
 // The pair rule of a kanji range: "euck" input loses bit 7, "sjis" output takes Shift_JIS.

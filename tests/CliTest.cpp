@@ -89,6 +89,17 @@ const TCliCase CliCases[] = {
      "30 31 32 33 2E 34 35 2D 31 30 33 2E 34 35"},
     {"PackedIntoSjisIsPacked", "length=3\n1,3,pac,sjis\n", "12 34 5D", 0,
      "入力レコードは 1件，出力レコードは 1件でした。\n", "12 34 57"},
+    {"ZonedAndBinaryFields",
+     "length=10\ncode=LF\n1,1,ebc,jis\n2,4,zon,string,1\n5,6,bin,string\n7,10,ubin,string,2\n",
+     "C1 F1 F2 D3 FF FE 00 00 01 00", 0, "入力レコードは 1件，出力レコードは 1件でした。\n",
+     "41 2D 31 32 2E 33 2D 30 30 30 30 32 30 30 30 30 30 30 30 32 2E 35 36 0A"},
+    {"ZonedWarningsKeepSuccess", "length=2\n1,2,zon,string\n", "C1 32 F1 F2", 0,
+     "ゾーン形式の数値桁のデータが不正です。０とみなします。\n"
+     "サイン桁の符号が不正です。正とみなします。\n"
+     "入力レコードは 2件，出力レコードは 2件でした。\n",
+     "30 30 32 30 31 32"},
+    {"BinaryTooLongRefused", "length=9\n1,9,bin,string\n", "00 00 00 00 00 00 00 00 01", 1,
+     "バイナリの変換範囲が8バイトを超えています。\n変換指示データに誤りがあります。\n", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, Cli, testing::ValuesIn(CliCases),

@@ -108,6 +108,24 @@ TEST(ConversionRun, LongestOutputRecordFitsWhole) {
   EXPECT_EQ(TBytes(run.Output.end() - 4, run.Output.end()), Bytes(".5\r\n"));
 }
 
+TEST(ConversionRun, WidestNumberRecordFitsWhole) {
+  // One-byte signed binary fields with a point write 5 bytes each ("-.128"), then a zoned field
+  // over the rest of the record.
+  std::string instructions = "length=5000\ncode=CR,LF\n";
+  for (int column = 1; column <= 98; ++column)
+    instructions += std::to_string(column) + "," + std::to_string(column) + ",bin,string,3\n";
+  instructions += "99,5000,zon,string,1\n";
+  TBytes record(5000, 0xF9);
+  for (int i = 0; i < 98; ++i) record[i] = 0x80;
+  record[4999] = 0xD1;
+  const TRun run = Convert(instructions, Repeat(record, 3));
+  ASSERT_EQ(run.Host.Messages.back(), SummaryText(3, 3));
+  const std::size_t recordOutput = 98 * 5 + (1 + 4902 + 1) + 2;
+  ASSERT_EQ(run.Output.size(), 3 * recordOutput);
+  EXPECT_EQ(TBytes(run.Output.begin(), run.Output.begin() + 6), Bytes("-.128-"));
+  EXPECT_EQ(TBytes(run.Output.end() - 7, run.Output.end()), Bytes("999.1\r\n"));
+}
+
 TEST(ConversionRun, LargeInputCrossesManyBlocks) {
   // Records of 7 bytes never line up with the read blocks: none may be lost or split.
   TBytes input;

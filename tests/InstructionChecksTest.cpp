@@ -27,6 +27,7 @@ const std::string RangeOutside = "変換範囲がレコードの外にありま�
 const std::string KanjiOdd = "漢字の変換範囲が偶数バイトではありません。";
 const std::string BadPairing = "変換前と変換後のコード区分の組み合わせが誤っています。";
 const std::string Overlap = "変換範囲が重複しています。";
+const std::string BinaryTooLong = "バイナリの変換範囲が8バイトを超えています。";
 
 struct TCheckCase {
   const char* Name;
@@ -76,6 +77,15 @@ const TCheckCase CheckCases[] = {
     {"KanjiIntoJis", "length=10\n1,4,euck,jis\n", {BadPairing}},
     {"KanjiOddIntoJisOutside", "length=10\n9,11,jisk,jis\n", {RangeOutside, KanjiOdd, BadPairing}},
     {"PackedOddIsFine", "length=10\n1,3,pac,string\n", {}},
+    {"NumbersIntoString", "length=30\n1,5,zon,string,2\n6,13,bin,string\n14,21,ubin,string,3\n", {}},
+    {"NumberNamesAreCaseSensitive", "length=10\n1,5,ZON,string\n6,7,Bin,string\n", {BadFrom, BadFrom}},
+    {"BinaryNineBytes", "length=10\n1,9,bin,string\n", {BinaryTooLong}},
+    {"ZonedIntoJis", "length=10\n1,9,zon,jis\n", {BadPairing}},
+    {"ZonedAnyLength", "length=100\n1,100,zon,string\n", {}},
+    {"BinaryLengthBeforePairing", "length=10\n1,9,ubin,zone\n", {BinaryTooLong, BadPairing}},
+    {"BinaryAfterOutside", "length=10\n5,14,bin,pac\n", {RangeOutside, BinaryTooLong, BadPairing}},
+    {"BinaryUnknownTarget", "length=10\n1,2,bin,strin\n", {BadTo}},
+    {"BinaryBackwards", "length=10\n9,1,bin,string\n", {StartAfterEnd}},
     {"Touching", "length=10\n1,5,ebc,jis\n5,9,ebc,jis\n", {Overlap}},
     {"Adjacent", "length=10\n1,5,ebc,jis\n6,9,ebc,jis\n", {}},
     {"Containing", "length=20\n1,20,ebck,jis\n5,9,ebc,jis\n", {Overlap}},

@@ -1,0 +1,70 @@
+// Binary numbers into decimal text: eight digits at a time by multiply-and-shift in one 64-bit
+// word, the way fast integer formatters do it, so no digit costs a division or a branch.
+
+#include "BinaryNumber.h"
+
+#include <bit>
+#include <cstring>
+
+namespace qorv {
+namespace {
+
+// The 8 ASCII digits of x < 10^8, most significant first in memory order. The number is split
+// 4 + 4 into two 32-bit lanes, each lane 2 + 2 into 16-bit lanes, each of those 1 + 1 into bytes;
+// the multipliers are exact quotients for the ranges they see (x / 100 for x < 10^4, x / 10 for
+// x < 100) and no lane overflows into the next.
+std::uint64_t EightDigits(std::uint32_t x) {
+  std::uint64_t lanes = (x / 10000) | (std::uint64_t{x % 10000} << 32);
+  const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007FULL;
+  lanes = hundreds | ((lanes - 100 * hundreds) << 16);
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000FULL;
+  lanes = tens | ((lanes - 10 * tens) << 8);
+  lanes |= 0x3030303030303030ULL;
+  if constexpr (std::endian::native == std::endian::big) lanes = __builtin_bswap64(lanes);
+  return lanes;
+}
+
+void StoreEightDigits(std::uint32_t x, std::uint8_t* out) {
+  const std::uint64_t digits = EightDigits(x);
+  std::memcpy(out, &digits, 8);
+}
+
+}  // namespace
+
+void WriteTwentyDigits(std::uint64_t value, std::uint8_t* out) {
+  constexpr std::uint64_t E8 = 100000000, E16 = E8 * E8;
+  const auto top = static_cast<std::uint32_t>(value / E16);  // at most 1844
+  const std::uint64_t rest = value % E16;
+  std::uint8_t top8[8];
+  StoreEightDigits(top, top8);
+  std::memcpy(out, top8 + 4, 4);
+  StoreEightDigits(static_cast<std::uint32_t>(rest / E8), out + 4);
+  StoreEightDigits(static_cast<std::uint32_t>(rest % E8), out + 12);
+}
+
+int ConvertBinaryRange(const std::uint8_t* record, int length, bool isSigned, int inputPos,
+                       std::uint8_t* output, int outputPos, int decimals) {
+  const std::uint8_t* field = record + inputPos;
+  const int bytes = length < 1 ? 1 : length > MaxBinaryLength ? MaxBinaryLength : length;
+  std::uint64_t raw = 0;
+  for (int i = 0; i < bytes; ++i) raw = raw << 8 | field[i];
+
+  std::uint8_t* out = output + outputPos;
+  std::uint8_t* digitsAt = out;
+  std::uint64_t magnitude = raw;
+  if (isSigned) {
+    // The field's top bit carried to the top of 64 bits, then back with the sign.
+    const int unused = 64 - 8 * bytes;
+    const std::int64_t value = static_cast<std::int64_t>(raw << unused) >> unused;
+    magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    *digitsAt++ = value < 0 ? 0x2D : 0x30;
+  }
+  const int digits = BinaryDigitCount(bytes, isSigned);
+  std::uint8_t text[20];
+  WriteTwentyDigits(magnitude, text);
+  std::memcpy(digitsAt, text + 20 - digits, static_cast<std::size_t>(digits));
+  const int width = static_cast<int>(digitsAt - out) + digits;
+  return outputPos + InsertDecimalPoint(out, width, decimals, digits);
+}
+
+}  // namespace qorv

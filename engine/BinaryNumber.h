@@ -1,0 +1,56 @@
+// Binary numbers ("bin" signed, "ubin" unsigned): big-endian integers of 1 to 8 bytes into a
+// fixed number of decimal digits, with a sign character for "bin" and an optional decimal point.
+#pragma once
+
+#include <cstdint>
+
+#include "NumberText.h"
+
+namespace qorv {
+
+inline constexpr int MaxBinaryLength = 8;
+
+namespace detail {
+constexpr int DigitsOf(unsigned long long value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+}  // namespace detail
+
+// Digits written for a binary field of `length` bytes: as many as the largest magnitude the field
+// holds, 2^(8n-1) signed (so the most negative number fits) and 2^(8n) - 1 unsigned.
+constexpr int BinaryDigitCount(int length, bool isSigned) {
+  const int bits = 8 * (length < 1 ? 1 : length > MaxBinaryLength ? MaxBinaryLength : length);
+  const unsigned long long largest =
+      isSigned ? 1ULL << (bits - 1) : bits == 64 ? ~0ULL : (1ULL << bits) - 1;
+  return detail::DigitsOf(largest);
+}
+
+// clang-format off
+//                                   n = 1  2  3   4   5   6   7   8
+static_assert(BinaryDigitCount(1, true)  == 3  && BinaryDigitCount(2, true)  == 5 &&
+              BinaryDigitCount(3, true)  == 7  && BinaryDigitCount(4, true)  == 10 &&
+              BinaryDigitCount(5, true)  == 12 && BinaryDigitCount(6, true)  == 15 &&
+              BinaryDigitCount(7, true)  == 17 && BinaryDigitCount(8, true)  == 19);
+static_assert(BinaryDigitCount(1, false) == 3  && BinaryDigitCount(2, false) == 5 &&
+              BinaryDigitCount(3, false) == 8  && BinaryDigitCount(4, false) == 10 &&
+              BinaryDigitCount(5, false) == 13 && BinaryDigitCount(6, false) == 15 &&
+              BinaryDigitCount(7, false) == 17 && BinaryDigitCount(8, false) == 20);
+// clang-format on
+
+// Bytes written for a field of `length` bytes; the same for every content of the field.
+constexpr int BinaryOutputLength(int length, bool isSigned, int decimals) {
+  const int digits = BinaryDigitCount(length, isSigned);
+  return (isSigned ? 1 : 0) + digits + (TakesPoint(decimals, digits) ? 1 : 0);
+}
+
+// Writes `value` as exactly 20 ASCII digits, zero-padded on the left, with no division per digit.
+void WriteTwentyDigits(std::uint64_t value, std::uint8_t* out);
+
+// Converts the `length` bytes (1 to 8) of `record` from `inputPos` on into `output` from
+// `outputPos` on and returns the new output position. Every bit pattern is a number: no message.
+int ConvertBinaryRange(const std::uint8_t* record, int length, bool isSigned, int inputPos,
+                       std::uint8_t* output, int outputPos, int decimals);
+
+}  // namespace qorv
