@@ -12,6 +12,8 @@ Every data file is SIZE_MIB of fixed-length records, made of one deterministic 1
   kanji-euc.dat  the same characters in EUC form (for iconv and uconv)
   packed.dat   40-byte records of eight packed fields of 5 bytes (9 digits and a sign)
   mixed.dat    120-byte records: 40 bytes of EBCDIC text, 40 of JIS kanji, 8 packed fields
+  zoned.dat    40-byte records of five zoned fields of 8 digits, signs C, D and F
+  binary.dat   40-byte records of eight binary fields of 2, 4 and 8 bytes
 """
 import os
 import random
@@ -22,6 +24,8 @@ TEXT_BYTES = [b for b in range(0x40, 0xFA)
               if b not in (0x57, 0x59, 0x6A, 0x9C) and not 0xCA <= b <= 0xCF
               and not 0xDA <= b <= 0xDF and b != 0xE1 and not 0xEA <= b <= 0xEF]
 
+BINARY_WIDTHS = (2, 4, 8, 2, 4, 8, 4, 8)
+
 INSTRUCTIONS = {
     'ebc-crlf.txt': 'length=80\ncode=CR,LF\n1,80,ebc,jis\n',
     'ebck-case.txt': 'length=80\ncode=LF\nconvert=lowercase-into-uppercase\n1,80,ebck,jis\n',
@@ -31,6 +35,11 @@ INSTRUCTIONS = {
     'mixed.txt': 'length=120\ncode=CR,LF\nconvert=lowercase-into-uppercase\n1,40,ebck,jis\n'
                  '41,80,jisk,sjis\n' + ''.join(
                      f'{81 + 5 * i},{85 + 5 * i},pac,string,2\n' for i in range(8)),
+    'zoned.txt': 'length=40\ncode=LF\n' + ''.join(
+        f'{1 + 8 * i},{8 + 8 * i},zon,string,2\n' for i in range(5)),
+    'binary.txt': 'length=40\ncode=LF\n' + ''.join(
+        f'{1 + sum(BINARY_WIDTHS[:i])},{sum(BINARY_WIDTHS[:i + 1])},{"bin" if i % 2 else "ubin"},'
+        f'string,{i % 3}\n' for i in range(len(BINARY_WIDTHS))),
     'select.txt': 'length=80\ncode=CR,LF\nselect=1,1,c4\n1,80,ebc,jis\n',
 }
 
@@ -51,6 +60,20 @@ def packed_field(rng):
 
 def packed_record(rng, _):
     return b''.join(packed_field(rng) for _ in range(8))
+
+
+def zoned_field(rng):
+    digits = [0xF0 | rng.randint(0, 9) for _ in range(8)]
+    digits[-1] = rng.choice((0xC0, 0xD0, 0xF0)) | digits[-1] & 0x0F
+    return bytes(digits)
+
+
+def zoned_record(rng, _):
+    return b''.join(zoned_field(rng) for _ in range(5))
+
+
+def binary_record(rng, _):
+    return b''.join(rng.getrandbits(8 * width).to_bytes(width, 'big') for width in BINARY_WIDTHS)
 
 
 def mixed_record(rng, index):
@@ -78,6 +101,8 @@ def main():
     write(os.path.join(folder, 'kanji.dat'), kanji_record, 80, size)
     write(os.path.join(folder, 'packed.dat'), packed_record, 40, size)
     write(os.path.join(folder, 'mixed.dat'), mixed_record, 120, size)
+    write(os.path.join(folder, 'zoned.dat'), zoned_record, 40, size)
+    write(os.path.join(folder, 'binary.dat'), binary_record, 40, size)
     with open(os.path.join(folder, 'kanji.dat'), 'rb') as jis, \
             open(os.path.join(folder, 'kanji-euc.dat'), 'wb') as euc:
         high = bytes(b | 0x80 for b in range(256))

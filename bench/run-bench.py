@@ -48,6 +48,8 @@ ROWS = [
     ('pac→string', 'GnuCOBOL', 'packed.dat', f'{cobol} {data}/packed.dat {out}/cobol.out',
      'pac→string'),
     ('mixed record', 'qorv', 'mixed.dat', q('mixed.txt', 'mixed.dat', 'mixed.out'), None),
+    ('zon→string', 'qorv', 'zoned.dat', q('zoned.txt', 'zoned.dat', 'zoned.out'), None),
+    ('bin→string', 'qorv', 'binary.dat', q('binary.txt', 'binary.dat', 'binary.out'), None),
     ('select 1 in 10', 'qorv', 'text.dat', q('select.txt', 'text.dat', 'select.out'), None),
 ]
 if not os.path.exists(cobol):
