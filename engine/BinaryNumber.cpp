@@ -13,7 +13,7 @@ namespace {
 // 4 + 4 into two 32-bit lanes, each lane 2 + 2 into 16-bit lanes, each of those 1 + 1 into bytes;
 // the multipliers are exact quotients for the ranges they see (x / 100 for x < 10^4, x / 10 for
 // x < 100) and no lane overflows into the next.
-std::uint64_t EightDigits(std::uint32_t x) {
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t x) {
   std::uint64_t lanes = (x / 10000) | (std::uint64_t{x % 10000} << 32);
   const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007FULL;
   lanes = hundreds | ((lanes - 100 * hundreds) << 16);
@@ -24,15 +24,39 @@ std::uint64_t EightDigits(std::uint32_t x) {
   return lanes;
 }
 
-void StoreEightDigits(std::uint32_t x, std::uint8_t* out) {
+[[gnu::always_inline]] inline void StoreEightDigits(std::uint32_t x, std::uint8_t* out) {
   const std::uint64_t digits = EightDigits(x);
   std::memcpy(out, &digits, 8);
+}
+
+constexpr std::uint64_t E8 = 100000000;
+
+// Writes the last `groups` groups of eight digits of `value`, the last group ending at `end`.
+[[gnu::always_inline]] inline void WriteDigitGroups(std::uint64_t value, int groups,
+                                                    std::uint8_t* end) {
+  for (int group = 1; group <= groups; ++group, value /= E8)
+    StoreEightDigits(static_cast<std::uint32_t>(value % E8), end - 8 * group);
+}
+
+// The field's bytes as a big-endian number, with one load for the common widths.
+std::uint64_t LoadBigEndian(const std::uint8_t* field, int bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    switch (bytes) {
+      case 2: { std::uint16_t v; std::memcpy(&v, field, 2); return __builtin_bswap16(v); }
+      case 4: { std::uint32_t v; std::memcpy(&v, field, 4); return __builtin_bswap32(v); }
+      case 8: { std::uint64_t v; std::memcpy(&v, field, 8); return __builtin_bswap64(v); }
+      default: break;
+    }
+  }
+  std::uint64_t raw = 0;
+  for (int i = 0; i < bytes; ++i) raw = raw << 8 | field[i];
+  return raw;
 }
 
 }  // namespace
 
 void WriteTwentyDigits(std::uint64_t value, std::uint8_t* out) {
-  constexpr std::uint64_t E8 = 100000000, E16 = E8 * E8;
+  constexpr std::uint64_t E16 = E8 * E8;
   const auto top = static_cast<std::uint32_t>(value / E16);  // at most 1844
   const std::uint64_t rest = value % E16;
   std::uint8_t top8[8];
@@ -46,8 +70,7 @@ int ConvertBinaryRange(const std::uint8_t* record, int length, bool isSigned, in
                        std::uint8_t* output, int outputPos, int decimals) {
   const std::uint8_t* field = record + inputPos;
   const int bytes = length < 1 ? 1 : length > MaxBinaryLength ? MaxBinaryLength : length;
-  std::uint64_t raw = 0;
-  for (int i = 0; i < bytes; ++i) raw = raw << 8 | field[i];
+  const std::uint64_t raw = LoadBigEndian(field, bytes);
 
   std::uint8_t* out = output + outputPos;
   std::uint8_t* digitsAt = out;
@@ -60,11 +83,21 @@ int ConvertBinaryRange(const std::uint8_t* record, int length, bool isSigned, in
     *digitsAt++ = value < 0 ? 0x2D : 0x30;
   }
   const int digits = BinaryDigitCount(bytes, isSigned);
-  std::uint8_t text[20];
-  WriteTwentyDigits(magnitude, text);
-  std::memcpy(digitsAt, text + 20 - digits, static_cast<std::size_t>(digits));
-  const int width = static_cast<int>(digitsAt - out) + digits;
-  return outputPos + InsertDecimalPoint(out, width, decimals, digits);
+  // Only as many groups of eight digits as the field can fill: one for up to 3 bytes.
+  std::uint8_t text[24];
+  WriteDigitGroups(magnitude, (digits + 7) / 8, text + 24);
+  const std::uint8_t* first = text + 24 - digits;
+  const int signWidth = static_cast<int>(digitsAt - out);
+  if (!TakesPoint(decimals, digits)) {
+    MoveShort(digitsAt, first, digits);
+    return outputPos + signWidth + digits;
+  }
+  // The digits go straight to their places on either side of the point.
+  const int before = digits - decimals;
+  MoveShort(digitsAt, first, before);
+  digitsAt[before] = 0x2E;
+  MoveShort(digitsAt + before + 1, first + before, decimals);
+  return outputPos + signWidth + digits + 1;
 }
 
 }  // namespace qorv

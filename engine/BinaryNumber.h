@@ -18,13 +18,27 @@ constexpr int DigitsOf(unsigned long long value) {
 }
 }  // namespace detail
 
-// Digits written for a binary field of `length` bytes: as many as the largest magnitude the field
-// holds, 2^(8n-1) signed (so the most negative number fits) and 2^(8n) - 1 unsigned.
+// Digits written for a binary field of n bytes: as many as the largest magnitude the field holds,
+// 2^(8n-1) signed (so the most negative number fits) and 2^(8n) - 1 unsigned. Counted once, at
+// compile time, for n = 1 to 8.
+struct TBinaryDigitCounts {
+  int Signed[MaxBinaryLength + 1];
+  int Unsigned[MaxBinaryLength + 1];
+};
+
+inline constexpr TBinaryDigitCounts BinaryDigitCounts = [] {
+  TBinaryDigitCounts counts{};
+  for (int n = 1; n <= MaxBinaryLength; ++n) {
+    const int bits = 8 * n;
+    counts.Signed[n] = detail::DigitsOf(1ULL << (bits - 1));
+    counts.Unsigned[n] = detail::DigitsOf(bits == 64 ? ~0ULL : (1ULL << bits) - 1);
+  }
+  return counts;
+}();
+
 constexpr int BinaryDigitCount(int length, bool isSigned) {
-  const int bits = 8 * (length < 1 ? 1 : length > MaxBinaryLength ? MaxBinaryLength : length);
-  const unsigned long long largest =
-      isSigned ? 1ULL << (bits - 1) : bits == 64 ? ~0ULL : (1ULL << bits) - 1;
-  return detail::DigitsOf(largest);
+  const int n = length < 1 ? 1 : length > MaxBinaryLength ? MaxBinaryLength : length;
+  return isSigned ? BinaryDigitCounts.Signed[n] : BinaryDigitCounts.Unsigned[n];
 }
 
 // clang-format off
