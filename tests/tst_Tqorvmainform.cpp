@@ -1,15 +1,20 @@
 // The main window, headless: start state, the two file choosers and their lines, the output-path
-// box, whole runs started with Execute whose message boxes the test answers, and Exit.
+// box, whole runs started with Execute whose message boxes the test answers, and Exit; the same
+// done by keyboard; the progress bar's paints during a long run; text that fits its rows; focus
+// marks.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
 #include "qorvUnit1.h"
+#include "widgets/FocusMark.h"
 #include "widgets/TApplication.h"
 #include "widgets/TMessageForm.h"
 
@@ -55,6 +60,29 @@ int RowOf(QListWidget* list, const QString& text) {
   return -1;
 }
 
+// The positions at which a progress bar is painted, in order.
+class TPaintRecorder : public QObject {
+ public:
+  explicit TPaintRecorder(vcl::TProgressBar* bar) : Bar(bar) { bar->installEventFilter(this); }
+  ~TPaintRecorder() override { Bar->removeEventFilter(this); }
+  QList<int> Positions;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Positions << Bar->Position();
+    return false;
+  }
+
+ private:
+  vcl::TProgressBar* Bar;
+};
+
+// The colour at the middle of the left edge of a list's row, as the list paints it now.
+QColor RowEdgeColor(QListWidget* list, int row) {
+  const QRect rect = list->visualItemRect(list->item(row));
+  return list->viewport()->grab().toImage().pixelColor(rect.left(), rect.center().y());
+}
+
 void TypeInto(vcl::TMemo* memo, const QString& text) {
   memo->setFocus();
   memo->selectAll();
@@ -87,6 +115,23 @@ class tst_Tqorvmainform : public QObject {
   vcl::TDirectoryListBox* DirList(int set) { return set == 1 ? Form->DirectoryLB1 : Form->DirectoryLB2; }
   vcl::TLabel* ChosenLine(int set) { return set == 1 ? Form->Label2 : Form->Label4; }
   vcl::TLabel* OtherLine(int set) { return set == 1 ? Form->Label4 : Form->Label2; }
+
+  // A control named as the form names it, for rows of data.
+  QWidget* Control(const QString& name) {
+    const QHash<QString, QWidget*> controls = {
+        {"Label1", Form->Label1},   {"Label2", Form->Label2},
+        {"Label4", Form->Label4},   {"FileLB1", Form->FileLB1},
+        {"FileLB2", Form->FileLB2}, {"DirectoryLB1", Form->DirectoryLB1},
+        {"DirectoryLB2", Form->DirectoryLB2}};
+    return controls.value(name);
+  }
+
+  // Keyboard input goes to the focused control of the active window.
+  void Activate() {
+    Form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+  }
+  void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 
  private slots:
   void initTestCase() { vcl::InstallFontSubstitutes(); }
@@ -153,11 +198,15 @@ class tst_Tqorvmainform : public QObject {
 
   void clickWithoutSelection_data() { clickingAFile_data(); }
 
+  // A click on the blank part of a list clears the choice.
   void clickWithoutSelection() {
     QFETCH(int, set);
     QFETCH(QString, prefix);
     auto* list = FileList(set);
+    ClickRow(list, 0);
+    QVERIFY(!list->FileName().isEmpty());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 3));
+    QCOMPARE(list->FileName(), QString());
     QCOMPARE(ChosenLine(set)->Caption(), prefix);
     QCOMPARE(Form->Memo1->Text(), Dir + "/");
   }
@@ -202,6 +251,167 @@ class tst_Tqorvmainform : public QObject {
     QCOMPARE(ChosenLine(set)->Caption(), QString(" "));
     QCOMPARE(OtherLine(set)->Caption(), other);
     QCOMPARE(DirList(set)->Directory(), vcl::TDriveComboBox::DirectoryOnVolume("/"));
+  }
+
+  void namesSortedIgnoringCase() {
+    for (const char* name : {"B.txt", "c.txt", "A.txt"}) WriteFile(name, "x");
+    for (const char* name : {"Zed", "apple"}) QDir(Dir).mkdir(name);
+    Form->FileLB1->SetDirectory(Dir);
+    Form->DirectoryLB1->SetDirectory(Dir);
+    QStringList files;
+    for (int row = 0; row < Form->FileLB1->count(); ++row) files << Form->FileLB1->item(row)->text();
+    QCOMPARE(files, QStringList({"A.txt", "a.txt", "b.dat", "B.txt", "c.txt"}));
+    QStringList children;
+    const int current = Form->DirectoryLB1->currentRow();
+    for (int row = current + 1; row < Form->DirectoryLB1->count(); ++row)
+      children << Form->DirectoryLB1->item(row)->text().trimmed();
+    QCOMPARE(children, QStringList({"apple", "sub", "Zed"}));
+  }
+
+  // Down in a directory list raises its OnClick, so its handlers blank the chosen-file line and
+  // link the file list before Enter opens the directory; the file list then follows by keyboard too.
+  void keyboardChain_data() { clickingAFile_data(); }
+
+  void keyboardChain() {
+    QFETCH(int, set);
+    QFETCH(QString, prefix);
+    Activate();
+    ClickRow(FileList(set), 0);
+    QCOMPARE(ChosenLine(set)->Caption(), prefix + Dir + "/a.txt");
+    DirList(set)->setFocus();
+    Press(Qt::Key_Down);  // onto "sub", the one subdirectory below the current directory
+    QCOMPARE(DirList(set)->currentItem()->data(Qt::UserRole).toString(), Dir + "/sub");
+    QCOMPARE(ChosenLine(set)->Caption(), QString(" "));
+    Press(Qt::Key_Return);
+    QCOMPARE(DirList(set)->Directory(), Dir + "/sub");
+    QCOMPARE(FileList(set)->Directory(), Dir + "/sub");
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Return);
+    QCOMPARE(FileList(set)->Directory(), Dir);
+    FileList(set)->setFocus();
+    Press(Qt::Key_Down);
+    const QString chosen = FileList(set)->FileName();
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(ChosenLine(set)->Caption(), prefix + chosen);
+    QCOMPARE(Form->Memo1->Text(), Dir + "/");
+    Press(Qt::Key_End);
+    QCOMPARE(ChosenLine(set)->Caption(), prefix + Dir + "/b.dat");
+  }
+
+  void buttonsByKeyboard_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return on Execute") << 1 << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter on Execute") << 1 << int(Qt::Key_Enter);
+    QTest::newRow("Space on Execute") << 1 << int(Qt::Key_Space);
+    QTest::newRow("Return on Exit") << 2 << int(Qt::Key_Return);
+    QTest::newRow("Space on Exit") << 2 << int(Qt::Key_Space);
+  }
+
+  void buttonsByKeyboard() {
+    QFETCH(int, button);
+    QFETCH(int, key);
+    Activate();
+    (button == 1 ? Form->Button1 : Form->Button2)->setFocus(Qt::TabFocusReason);
+    TBoxAnswerer answerer;
+    Press(Qt::Key(key));
+    if (button == 1) {
+      // A run started: with the box's one space as the output path it asks for a name.
+      QCOMPARE(answerer.Texts, QStringList({"出力ファイルの名称を指定してください。"}));
+      QVERIFY(Form->isVisible());
+    } else {
+      QVERIFY(answerer.Texts.isEmpty());
+      QVERIFY(!Form->isVisible());
+    }
+  }
+
+  // A run calls SetProgress every 100 records; the bar paints only the positions that change,
+  // each at once while the run still holds the thread.
+  void longRunPaintsEachPositionOnce() {
+    WriteFile("short.txt", "length=2\n1,2,ebc,jis\n");
+    WriteFile("short.dat", QByteArray(2'000'000, '\xC1'));  // 1,000,000 records
+    Form->FileLB1->SetDirectory(Dir);
+    Form->FileLB2->SetDirectory(Dir);
+    ClickRow(Form->FileLB1, RowOf(Form->FileLB1, "short.txt"));
+    ClickRow(Form->FileLB2, RowOf(Form->FileLB2, "short.dat"));
+    TypeInto(Form->Memo1, Dir + "/short.out");
+    TBoxAnswerer answerer;
+    TPaintRecorder paints(Form->ProgressBar1);
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(answerer.Texts, QStringList({"入力レコードは 1000000件，出力レコードは 1000000件でした。"}));
+    QCOMPARE(Form->ProgressBar1->Position(), 100);
+    QVERIFY2(paints.Positions.size() <= 101, qPrintable(QString::number(paints.Positions.size())));
+    QVERIFY2(paints.Positions.size() >= 50, "the bar must move visibly during the run");
+    QCOMPARE(paints.Positions.last(), 100);
+    for (int i = 1; i < paints.Positions.size(); ++i)
+      QVERIFY(paints.Positions[i] > paints.Positions[i - 1]);
+    QCOMPARE(QFile(Dir + "/short.out").size(), 2'000'000);
+  }
+
+  // Each list and one-line label draws its text in a font whose line fits the row or the label,
+  // so no descender (g, j, p, q, y) is cut, at the largest size that fits up to the design's.
+  void textFitsItsRows_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("designSize");
+    QTest::newRow("instruction file list") << "FileLB1" << 12 << 12;
+    QTest::newRow("input file list") << "FileLB2" << 12 << 12;
+    QTest::newRow("instruction directory list") << "DirectoryLB1" << 16 << 12;
+    QTest::newRow("input directory list") << "DirectoryLB2" << 16 << 12;
+    QTest::newRow("title") << "Label1" << 19 << 19;
+    QTest::newRow("instruction file line") << "Label2" << 13 << 12;
+    QTest::newRow("input file line") << "Label4" << 13 << 12;
+  }
+
+  void textFitsItsRows() {
+    QFETCH(QString, control);
+    QFETCH(int, height);
+    QFETCH(int, designSize);
+    QWidget* widget = Control(control);
+    QVERIFY(widget != nullptr);
+    QFont font;
+    if (auto* label = dynamic_cast<vcl::TLabel*>(widget)) {
+      QCOMPARE(label->height(), height);
+      font = label->LayoutFont();
+    } else {
+      auto* list = static_cast<QListWidget*>(widget);
+      QVERIFY(list->count() > 0);
+      QCOMPARE(list->visualItemRect(list->item(0)).height(), height);
+      font = list->font();
+    }
+    QVERIFY2(QFontMetrics(font).height() <= height, qPrintable(QString::number(QFontMetrics(font).height())));
+    QVERIFY(font.pixelSize() <= designSize);
+    QFont larger = font;
+    larger.setPixelSize(font.pixelSize() + 1);
+    QVERIFY(font.pixelSize() == designSize || QFontMetrics(larger).height() > height);
+  }
+
+  // The current row of a focused list carries a solid frame, on a chosen file and on a row that
+  // is only current; it goes when the list loses the focus.
+  void focusMarkOnCurrentRow_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("file list, file chosen") << "FileLB1" << true;
+    QTest::newRow("file list, nothing chosen") << "FileLB2" << false;
+    QTest::newRow("directory list") << "DirectoryLB1" << false;
+  }
+
+  void focusMarkOnCurrentRow() {
+    QFETCH(QString, control);
+    QFETCH(bool, choose);
+    auto* list = static_cast<QListWidget*>(Control(control));
+    QVERIFY(list != nullptr);
+    Activate();
+    if (choose) ClickRow(list, 1);
+    list->setFocus(Qt::TabFocusReason);
+    QVERIFY(list->hasFocus());
+    const int row = list->currentRow();
+    QVERIFY(row >= 0);
+    const bool selected = list->currentItem()->isSelected();
+    const QColor mark = vcl::TFocusMarkDelegate::MarkColor(list->palette(), selected);
+    QCOMPARE(RowEdgeColor(list, row), mark);
+    Form->Memo1->setFocus(Qt::TabFocusReason);
+    QVERIFY(RowEdgeColor(list, row) != mark);
   }
 
   void executeRunsAConversion() {

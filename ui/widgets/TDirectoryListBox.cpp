@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QStyle>
 
+#include "FocusMark.h"
+#include "FontFit.h"
+#include "NameOrder.h"
 #include "TFileListBox.h"
 
 namespace vcl {
@@ -17,6 +20,7 @@ constexpr int PathRole = Qt::UserRole;
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setItemDelegate(new TFocusMarkDelegate(this));
   DirectoryPath = QDir::currentPath();
   Fill();
   connect(this, &QListWidget::itemClicked, this, [this] {
@@ -32,17 +36,22 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   SetDirectory(target->data(PathRole).toString());
 }
 
+// Enter opens the directory of the current row. Any other key that moves the selection raises
+// OnClick, as a click on the row would, so the handler links the file list before Enter opens it.
 void TDirectoryListBox::keyPressEvent(QKeyEvent* event) {
   const bool open = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (!open || currentItem() == nullptr) {
-    QListWidget::keyPressEvent(event);
+  if (open && currentItem() != nullptr) {
+    SetDirectory(currentItem()->data(PathRole).toString());
     return;
   }
-  SetDirectory(currentItem()->data(PathRole).toString());
+  const QListWidgetItem* before = currentItem();
+  QListWidget::keyPressEvent(event);
+  if (currentItem() != before && OnClick) OnClick(this);
 }
 
 void TDirectoryListBox::SetItemHeight(int height) {
   ItemHeight = height;
+  setFont(FitFontToHeight(font(), height));
   Fill();
 }
 
@@ -71,8 +80,8 @@ void TDirectoryListBox::Fill() {
     path = JoinPath(path, parts[level]);
     current = add(parts[level], path, level + 1, open);
   }
-  const QStringList children =
-      QDir(DirectoryPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  QStringList children = QDir(DirectoryPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+  SortNames(children);
   for (const QString& child : children)
     add(child, JoinPath(DirectoryPath, child), static_cast<int>(parts.size()) + 1, closed);
   setCurrentItem(current);

@@ -1,5 +1,6 @@
 // The directory tree of one volume: the current directory with its parents above and its
-// subdirectories below. A double click opens a directory.
+// subdirectories below, sorted by name with letter case ignored. A double click or Enter opens a
+// directory; a click or a move of the selection by keyboard raises OnClick.
 #pragma once
 
 #include <QListWidget>
@@ -17,6 +18,7 @@ class TDirectoryListBox : public QListWidget {
   QString Directory() const { return DirectoryPath; }
   // Opens `directory`: the list shows it, a linked file list follows, then OnChange is raised.
   void SetDirectory(const QString& directory);
+  // Rows of `height` pixels; the list's font is fitted to them.
   void SetItemHeight(int height);
 
   // The file list that follows this list's directory; none until a handler links one.

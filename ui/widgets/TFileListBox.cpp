@@ -3,20 +3,25 @@
 #include "TFileListBox.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+
+#include "FocusMark.h"
+#include "FontFit.h"
+#include "NameOrder.h"
 
 namespace vcl {
 
 TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
+  setItemDelegate(new TFocusMarkDelegate(this));
   SetDirectory(QDir::currentPath());
 }
 
 void TFileListBox::SetItemHeight(int height) {
   ItemHeight = height;
+  setFont(FitFontToHeight(font(), height));
   for (int row = 0; row < count(); ++row) item(row)->setSizeHint(QSize(0, ItemHeight));
 }
 
@@ -25,10 +30,10 @@ void TFileListBox::SetDirectory(const QString& directory) {
   clear();
   // "*.*" matches every name, as it does on the system the masks come from.
   const QStringList filters = Mask == QStringLiteral("*.*") ? QStringList() : QStringList{Mask};
-  const QFileInfoList files =
-      QDir(directory).entryInfoList(filters, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QFileInfo& file : files) {
-    auto* entry = new QListWidgetItem(file.fileName(), this);
+  QStringList names = QDir(directory).entryList(filters, QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+  SortNames(names);
+  for (const QString& name : names) {
+    auto* entry = new QListWidgetItem(name, this);
     if (ItemHeight > 0) entry->setSizeHint(QSize(0, ItemHeight));
   }
 }

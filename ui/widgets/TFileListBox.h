@@ -1,4 +1,4 @@
-// The files of one directory, sorted by name, one selection at a time.
+// The files of one directory, sorted by name with letter case ignored, one selection at a time.
 #pragma once
 
 #include <QListWidget>
@@ -13,6 +13,7 @@ class TFileListBox : public QListWidget {
   QString Directory() const { return DirectoryPath; }
   // Shows the regular, non-hidden files of `directory` matching the mask; nothing is selected.
   void SetDirectory(const QString& directory);
+  // Rows of `height` pixels; the list's font is fitted to them.
   void SetItemHeight(int height);
   // The full path of the selected file; empty when none is selected.
   QString FileName() const;

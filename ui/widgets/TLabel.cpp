@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "FontFit.h"
+
 namespace vcl {
 
 TLabel::TLabel(QWidget* parent) : QWidget(parent) {
@@ -53,11 +55,13 @@ QStringList TLabel::WrapLines(const QFont& layoutFont) const {
   return lines;
 }
 
-// A wrapped caption that needs more lines than the label's height holds (the font in use may be
-// wider than the one the form was designed with) is set a little tighter, so every line shows.
+// A one-line caption takes the largest size of its font whose line fits the label's height, so no
+// descender is cut. A wrapped caption that needs more lines than the label's height holds (the
+// font in use may be wider than the one the form was designed with) is set a little tighter, so
+// every line shows.
 QFont TLabel::LayoutFont() const {
   QFont layoutFont = font();
-  if (!WordWrap) return layoutFont;
+  if (!WordWrap) return FitFontToHeight(layoutFont, height());
   for (const qreal spacing : {0.0, -0.5, -1.0, -1.5}) {
     layoutFont.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     if (WrapLines(layoutFont).size() * QFontMetrics(layoutFont).lineSpacing() <= height()) break;
@@ -72,7 +76,9 @@ void TLabel::paintEvent(QPaintEvent*) {
   painter.setFont(layoutFont);
   painter.setPen(palette().color(QPalette::WindowText));
   const QFontMetrics metrics(layoutFont);
-  int y = metrics.ascent();
+  // A one-line caption sits in the middle of any height to spare, where the top of a bold kanji,
+  // which may reach a row above the font's ascent, is not cut either.
+  int y = metrics.ascent() + (WordWrap ? 0 : (height() - metrics.height() + 1) / 2);
   for (const QString& line : WrapLines(layoutFont)) {
     painter.drawText(0, y, line);
     y += metrics.height();

@@ -17,12 +17,13 @@ class TLabel : public QWidget {
   void SetButtonFaceColor();
   // The caption as it is laid out, one entry per line (for tests and the wrapped prompts).
   QStringList Lines() const;
+  // The font the caption is drawn in: the label's own, fitted to the label's height.
+  QFont LayoutFont() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QFont LayoutFont() const;
   QStringList WrapLines(const QFont& layoutFont) const;
   QString CaptionText;
   bool WordWrap = false;

@@ -1,5 +1,6 @@
-// A progress bar from Min to Max. Setting the position repaints the bar at once, so a run that
-// keeps the thread busy still shows its progress without handing the event queue any input.
+// A progress bar from Min to Max. A run keeps the thread busy and calls SetPosition far more often
+// than the bar's value changes (every 100 records), so the bar paints only when its position
+// changes, and then at once: a queued update would not show before the run ends.
 #pragma once
 
 #include <QProgressBar>
@@ -18,9 +19,21 @@ class TProgressBar : public QProgressBar {
   void SetRange(int min, int max) { setRange(min, max); }
   int Position() const { return value(); }
   void SetPosition(int position) {
+    if (position == value()) return;
+    // The bar repaints itself at once when the change is wide enough to show; otherwise it is
+    // painted here, so each new position is painted exactly once.
     setValue(position);
-    repaint();
+    if (PaintedPosition != value()) repaint();
   }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    PaintedPosition = value();
+    QProgressBar::paintEvent(event);
+  }
+
+ private:
+  int PaintedPosition = -1;
 };
 
 }  // namespace vcl
