@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Times qorv-convert and its peers on the data of make-data.py, all in one run, and prints one
 table: MB/s of input (median of the runs), the time against cp and against qorv on the same
-work, and the peak resident memory.
+work, and the peak resident memory. With WINDOW_RUN (qorv-window-run) it adds the window run: the
+main window driven without a display on the text workload, timed by the driver itself from the
+press of Execute to the end of the run (the application's start is not counted).
 
-run-bench.py DATA_FOLDER QORV_CONVERT PACKED2TEXT RUNS
+run-bench.py DATA_FOLDER QORV_CONVERT PACKED2TEXT RUNS [WINDOW_RUN]
 """
 import json
 import os
@@ -13,6 +15,7 @@ import sys
 import tempfile
 
 data, qorv, cobol, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+window = sys.argv[5] if len(sys.argv) > 5 else ''
 out = tempfile.mkdtemp(prefix='qorv-bench-', dir=data)
 
 
@@ -68,6 +71,15 @@ def time_all():
         return [result['median'] for result in json.load(f)['results']]
 
 
+def window_row():
+    """The window run of the "ebc→jis CR LF" work: the driver's median and its peak memory."""
+    command = f'{window} {data}/ebc-crlf.txt {data}/text.dat {out}/window.out'
+    done = subprocess.run(f'{command} {runs} 2>/dev/null', shell=True, capture_output=True,
+                          text=True, check=True)
+    row = ('ebc→jis CR LF', 'window run', 'text.dat', command, 'ebc→jis CR LF')
+    return row, float(done.stdout.split()[0]), peak_kib(f'{command} 1 2>/dev/null')
+
+
 def peak_kib(command):
     subprocess.run(['sh', '-c', f'rm -f {out}/*.out; sync'], check=True)
     done = subprocess.run(['/usr/bin/time', '-f', '%M', 'sh', '-c', command],
@@ -80,11 +92,18 @@ def main():
     peaks = [peak_kib(row[3]) for row in ROWS]
     cp_time = medians[0]
     qorv_time = {row[0]: t for row, t in zip(ROWS, medians) if row[1] == 'qorv'}
+    results = list(zip(ROWS, medians, peaks))
+    if window:
+        # Next to the qorv-convert row of the same work.
+        at = next(i for i, (row, _, _) in enumerate(results)
+                  if row[:2] == ('ebc→jis CR LF', 'qorv')) + 1
+        results.insert(at, window_row())
     print(f'| Workload | Tool | MB/s | × cp | × qorv | Peak MiB |')
     print(f'|---|---|---:|---:|---:|---:|')
-    for (workload, tool, source, _, compare), median, peak in zip(ROWS, medians, peaks):
+    for (workload, tool, source, _, compare), median, peak in results:
         size = os.path.getsize(os.path.join(data, source))
-        against_qorv = f'{median / qorv_time[compare]:.1f}' if compare else ''
+        places = 2 if tool == 'window run' else 1
+        against_qorv = f'{median / qorv_time[compare]:.{places}f}' if compare else ''
         print(f'| {workload} | {tool} | {size / median / 1e6:.0f} | {median / cp_time:.2f} | '
               f'{against_qorv} | {peak / 1024:.1f} |')
     shutil.rmtree(out)

@@ -3,6 +3,7 @@
 // changes, and then at once: a queued update would not show before the run ends.
 #pragma once
 
+#include <QPixmap>
 #include <QProgressBar>
 
 #include "Vcl.h"
@@ -11,29 +12,20 @@ namespace vcl {
 
 class TProgressBar : public QProgressBar {
  public:
-  explicit TProgressBar(QWidget* parent) : QProgressBar(parent) {
-    setTextVisible(false);
-    setRange(0, 100);
-    setValue(0);
-  }
+  explicit TProgressBar(QWidget* parent);
   void SetRange(int min, int max) { setRange(min, max); }
   int Position() const { return value(); }
-  void SetPosition(int position) {
-    if (position == value()) return;
-    // The bar repaints itself at once when the change is wide enough to show; otherwise it is
-    // painted here, so each new position is painted exactly once.
-    setValue(position);
-    if (PaintedPosition != value()) repaint();
-  }
+  void SetPosition(int position);
 
  protected:
-  void paintEvent(QPaintEvent* event) override {
-    PaintedPosition = value();
-    QProgressBar::paintEvent(event);
-  }
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   int PaintedPosition = -1;
+  // The empty bar as the style draws it, which costs several times the filled part; kept until the
+  // bar's size, palette, state or style changes.
+  QPixmap Groove;
+  QString GrooveKey;
 };
 
 }  // namespace vcl
