@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: qorv-convert INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
+    "       qorv-convert --help | --version\n"
     "\n"
     "Converts the fixed-length records of INPUT_FILE by the instruction file and writes\n"
     "OUTPUT_FILE (created or emptied). Messages go to standard error, one per line.\n"
@@ -22,6 +23,10 @@ constexpr const char* Usage =
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("qorv-convert " QORV_VERSION "\n", stdout);
     return 0;
   }
   if (argc != 4) {

@@ -137,6 +137,14 @@ TEST(Cli, UsageAndHelp) {
   EXPECT_NE(help.Stdout.find("usage: qorv-convert INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE"), std::string::npos);
 }
 
+TEST(Cli, VersionIsTheProjectsVersion) {
+  TTempDir dir;
+  const auto result = RunConvert(dir, {"--version"});
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Stdout, "qorv-convert " QORV_VERSION "\n");
+  EXPECT_EQ(result.Stderr, "");
+}
+
 TEST(Cli, BundledSampleConverts) {
   TTempDir dir;
   const std::string samples = QORV_SAMPLES;
