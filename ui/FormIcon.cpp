@@ -1,15 +1,17 @@
-// A 32 x 32 icon: a punched-card record turning into a page of text.
+// The window's icon: a punched-card record turning into a page of text, drawn on a 32 x 32 grid.
 
 #include "FormIcon.h"
 
 #include <QPainter>
 #include <QPixmap>
 
-QIcon FormIcon() {
-  QPixmap picture(32, 32);
+QImage FormIconImage(int size) {
+  QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::transparent);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
+  // Every size is the same drawing: the 32-unit grid is scaled, pens and all.
+  painter.scale(size / 32.0, size / 32.0);
   // The record: a card with a cut corner and rows of holes.
   painter.setPen(QPen(QColor(0x1F, 0x3A, 0x68), 1));
   painter.setBrush(QColor(0xF2, 0xD4, 0x8A));
@@ -30,5 +32,7 @@ QIcon FormIcon() {
   painter.drawRect(QRectF(22, 4, 9, 24));
   for (int line = 0; line < 5; ++line) painter.drawLine(QPointF(24, 8 + line * 4), QPointF(29, 8 + line * 4));
   painter.end();
-  return QIcon(picture);
+  return picture;
 }
+
+QIcon FormIcon() { return QIcon(QPixmap::fromImage(FormIconImage(32))); }
