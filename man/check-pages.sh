@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# check-pages.sh SOURCE_ROOT PAGE...: the manual pages render without a warning, qorv-convert(1)
+# quotes every message of the engine, and every Japanese sentence in the pages and the README is
+# a text that the programs really show.
+set -uo pipefail
+export LC_ALL=C.UTF-8
+root=$1
+shift
+status=0
+fail() { echo "$*" >&2; status=1; }
+
+# Rendering: groff with every warning, and man as a reader gets it at 80 columns.
+for page in "$@"; do
+  warnings=$(groff -ww -z -t -k -man -Tutf8 "$page" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns on $page:"$'\n'"$warnings"
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns on $page:"$'\n'"$warnings"
+done
+
+# The page's text without its font changes and escapes.
+plain() { sed -E 's/\\f(\[[A-Z]*\]|[BIRP])//g; s/\\&//g; s/\\-/-/g; s/\\e/\\/g' "$@"; }
+
+# Every string literal of the programs' sources: the texts they can show.
+shown=$(cat "$root"/engine/*.h "$root"/engine/*.cpp "$root"/cli/*.cpp "$root"/ui/*.cpp \
+          $(ls "$root"/copybook/*.h "$root"/copybook/*.cpp 2>/dev/null) |
+        grep -oP '"(?:[^"\\]|\\.)*"')
+
+# qorv-convert(1) lists every message of the engine.
+convert_page=$(printf '%s\n' "$@" | grep '/qorv-convert\.1$') || { echo "no qorv-convert(1) among the pages" >&2; exit 1; }
+convert_text=$(plain "$convert_page")
+while IFS= read -r message; do
+  grep -qF -- "$message" <<<"$convert_text" || fail "qorv-convert(1) lacks the message: $message"
+done < <(grep -oP '"\K[^"]*[^\x00-\x7F][^"]*(?=")' "$root/engine/Messages.h")
+
+# Every Japanese sentence of the pages and the README is shown by a program. The closing summary
+# is written with N and M (or with numbers) for its counts.
+summary='入力レコードは N件，出力レコードは M件でした。'
+while IFS= read -r sentence; do
+  [ "$sentence" = "$summary" ] && continue
+  grep -qF -- "$sentence" <<<"$shown" || fail "not a text the programs show: $sentence"
+done < <(plain "$@" "$root/README.md" |
+         grep -oP '[\p{Han}\p{Hiragana}\p{Katakana}\x{FF10}-\x{FF19}][^|`"*<>()（）]*?。' |
+         sed -E 's/^入力レコードは [0-9NM]+件，出力レコードは [0-9NM]+件でした。$/'"$summary"'/' |
+         sort -u)
+exit $status
