@@ -5,9 +5,11 @@ set -euo pipefail
 QORV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export QORV_ROOT
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need; the last line for the manual pages and the
+# Debian package (dpkg-shlibdeps, desktop-file-validate).
 QORV_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev fonts-ipafont-gothic
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev
+               groff-base man-db dpkg-dev desktop-file-utils)
 
 qorv_missing_packages() {
   local missing=()

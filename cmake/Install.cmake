@@ -1,0 +1,33 @@
+# What `cmake --install` puts where: the programs, the desktop entry and its icons, the manual
+# pages, and the documentation with the sample to try.
+
+install(TARGETS qorv-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET qorv-copybook)
+  install(TARGETS qorv-copybook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+if(TARGET qorv)
+  install(TARGETS qorv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/ui/qorv.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(size IN LISTS QORV_ICON_SIZES)
+    install(FILES ${QORV_ICON_DIR}/${size}x${size}/apps/qorv.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()
+
+if(QORV_BUILD_MAN)
+  foreach(page IN LISTS QORV_MAN_PAGES)
+    if(page STREQUAL "qorv-copybook.1" AND NOT TARGET qorv-copybook)
+      continue()
+    endif()
+    string(REGEX MATCH "[0-9]$" section ${page})
+    install(FILES ${QORV_MAN_DIR}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  endforeach()
+  install(FILES ${QORV_MAN_DIR}/instruction-file.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/samples/sample.txt ${CMAKE_SOURCE_DIR}/samples/sample.dat
+              ${CMAKE_SOURCE_DIR}/samples/sample-expected.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

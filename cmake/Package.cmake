@@ -1,0 +1,23 @@
+# The Debian package: `cpack` in a build configured with CMAKE_INSTALL_PREFIX=/usr writes
+# qorv_VERSION_ARCH.deb, its dependencies found from the programs' shared libraries.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME qorv)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "qorv maintainers <maintainers@users.noreply.c-seed-631129e2.example>"
+    CACHE STRING "Maintainer of the Debian package")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert files of fixed-length mainframe records")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"qorv converts files of fixed-length mainframe records into files that PC
+software can read, driven by a small instruction file: EBCDIC text with or
+without katakana into JIS X 0201, JIS X 0208 kanji in JIS or EUC form into
+Shift_JIS or EUC-JP, packed decimal numbers into text.
+.
+It has a desktop window (qorv) and a command-line front end
+(qorv-convert).")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# check-package.sh DEB: the package holds every file of an installation under /usr, with the
+# project's version and its dependencies; its desktop entry validates; its manual pages render
+# without a warning; and its programs, unpacked into a temporary root (never installed), answer
+# --version and convert the sample as the source tree says they must.
+set -uo pipefail
+export LC_ALL=C.UTF-8
+deb=$1
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+version=$(sed -n 's/^project(qorv VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+status=0
+fail() { echo "package: $*" >&2; status=1; }
+
+# Control fields.
+info=$(dpkg-deb --info "$deb") || { echo "package: dpkg-deb cannot read $deb" >&2; exit 1; }
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = qorv ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project's is $version"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(basename "$deb")" = "qorv_${version}_$(dpkg --print-architecture).deb" ] || fail "file name $(basename "$deb")"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+grep -q '^ Description: .' <<<"$info" || fail "no Description"
+depends=$(field Depends | sed 's/ ([^)]*)//g; s/, */\n/g')
+for library in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
+  grep -qxF "$library" <<<"$depends" || fail "Depends lacks $library: $(field Depends)"
+done
+
+# Contents: everything under /usr, and every file an installation needs.
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
+outside=$(grep -vE '^\./(usr/.*)?$' <<<"$contents")
+[ -z "$outside" ] || fail "files outside /usr:"$'\n'"$outside"
+expected=(usr/bin/qorv usr/bin/qorv-convert usr/share/applications/qorv.desktop
+          usr/share/man/man1/qorv.1.gz usr/share/man/man1/qorv-convert.1.gz
+          usr/share/man/man5/qorv-instructions.5.gz
+          usr/share/doc/qorv/README.md usr/share/doc/qorv/instruction-file.txt
+          usr/share/doc/qorv/examples/sample.txt usr/share/doc/qorv/examples/sample.dat
+          usr/share/doc/qorv/examples/sample-expected.txt)
+[ -d "$root/copybook" ] && expected+=(usr/bin/qorv-copybook usr/share/man/man1/qorv-copybook.1.gz)
+sizes=(16 22 24 32 48 64 128 256)
+for size in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/qorv.png"); done
+for path in "${expected[@]}"; do
+  grep -qxF "./$path" <<<"$contents" || fail "missing ./$path"
+done
+
+# Unpacked into a temporary root.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+dpkg-deb -x "$deb" "$tmp/root" || { echo "package: cannot unpack" >&2; exit 1; }
+usr="$tmp/root/usr"
+
+desktop-file-validate "$usr/share/applications/qorv.desktop" || fail "desktop entry does not validate"
+for size in "${sizes[@]}"; do
+  png="$usr/share/icons/hicolor/${size}x${size}/apps/qorv.png"
+  # The width and height of a PNG stand in its header, as 32-bit big-endian numbers.
+  read -r w1 w2 w3 w4 h1 h2 h3 h4 < <(od -An -tu1 -j16 -N8 "$png")
+  [ $(( (w1 << 24) + (w2 << 16) + (w3 << 8) + w4 )) -eq "$size" ] &&
+    [ $(( (h1 << 24) + (h2 << 16) + (h3 << 8) + h4 )) -eq "$size" ] || fail "$png is not $size x $size"
+done
+
+for page in "$usr"/share/man/man*/*.gz; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns on $(basename "$page"):"$'\n'"$warnings"
+  warnings=$(zcat "$page" | groff -ww -z -t -k -man -Tutf8 2>&1)
+  [ -z "$warnings" ] || fail "groff warns on $(basename "$page"):"$'\n'"$warnings"
+done
+
+check_version() {
+  local program=$1 answer
+  answer=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=no-such-platform "$usr/bin/$program" --version)
+  [ "$answer" = "$program $version" ] || fail "$program --version says '$answer'"
+}
+check_version qorv-convert
+check_version qorv
+[ -x "$usr/bin/qorv-copybook" ] && check_version qorv-copybook
+
+examples="$usr/share/doc/qorv/examples"
+messages=$("$usr/bin/qorv-convert" "$examples/sample.txt" "$examples/sample.dat" "$tmp/out.txt" 2>&1)
+[ $? -eq 0 ] || fail "the sample does not convert: $messages"
+[ "$messages" = "入力レコードは 4件，出力レコードは 3件でした。" ] || fail "sample messages: $messages"
+cmp -s "$tmp/out.txt" "$root/samples/sample-expected.txt" || fail "the sample's output differs"
+
+[ $status -eq 0 ] && echo "package: $(basename "$deb") checked"
+exit $status
