@@ -10,7 +10,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "qorv converts files of fixed-length mainframe records into files that PC
 software can read, driven by a small instruction file: EBCDIC text with or
 without katakana into JIS X 0201, JIS X 0208 kanji in JIS or EUC form into
-Shift_JIS or EUC-JP, packed decimal numbers into text.
+Shift_JIS or EUC-JP, packed and zoned decimal and binary numbers into
+text.
 .
 It has a desktop window (qorv) and a command-line front end
 (qorv-convert).")

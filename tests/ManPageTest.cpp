@@ -71,6 +71,12 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return fields;
 }
 
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::stringstream stream(text);
@@ -133,29 +139,49 @@ TBytes PageOutput(const std::string& cell) {
   return TBytes(cell.begin(), cell.end());
 }
 
-TEST(ManPage, PackedExamplesConvertAsShown) {
-  const auto rows = MarkedBlock("packed examples");
-  ASSERT_GT(rows.size(), 2u);
-  ASSERT_EQ(rows[1], "_");  // the rule under the header
-  for (std::size_t r = 2; r < rows.size(); ++r) {
-    SCOPED_TRACE(rows[r]);
-    auto fields = Split(rows[r], '\t');
-    fields.resize(5);
-    const TBytes field = Hex(fields[0]);
-    const std::string length = std::to_string(field.size());
-    const auto run = test::Convert("length=" + length + "\n1," + length + ",pac," + fields[1] + "," +
-                                       fields[2] + "\n",
-                                   field);
-    EXPECT_EQ(HexString(run.Output), HexString(PageOutput(fields[3])));
-    std::vector<std::string> messages;
-    for (const std::string& name : Split(fields[4], ',')) {
-      const std::string word = Words(name).empty() ? "" : Words(name)[0];
-      if (word == "sign") messages.push_back("サイン桁の符号が不正です。正とみなします。");
-      if (word == "digit") messages.push_back("パック形式の数値桁のデータが不正です。０とみなします。");
-    }
-    messages.push_back("入力レコードは 1件，出力レコードは 1件でした。");
-    EXPECT_EQ(run.Host.Messages, messages);
+// The rows of a table of number fields: field, source or target, decimals, output, messages.
+std::vector<std::vector<std::string>> NumberRows(const std::string& name) {
+  const auto rows = MarkedBlock(name);
+  std::vector<std::vector<std::string>> fields;
+  if (rows.size() < 3 || rows[1] != "_") {  // a header and the rule under it, then rows
+    ADD_FAILURE() << "no rows in " << name;
+    return fields;
   }
+  for (std::size_t r = 2; r < rows.size(); ++r) {
+    fields.push_back(Split(rows[r], '\t'));
+    fields.back().resize(5);
+  }
+  return fields;
+}
+
+// One field converted alone, against the output and the messages a row of the page names.
+void ExpectConvertsAsRow(const std::vector<std::string>& row, const std::string& source,
+                         const std::string& target) {
+  SCOPED_TRACE(row[0] + " " + source + " into " + target + ", decimals " + row[2]);
+  const TBytes field = Hex(row[0]);
+  const std::string length = std::to_string(field.size());
+  const auto run = test::Convert(
+      "length=" + length + "\n1," + length + "," + source + "," + target + "," + row[2] + "\n", field);
+  EXPECT_EQ(HexString(run.Output), HexString(PageOutput(row[3])));
+  std::vector<std::string> messages;
+  for (const std::string& name : Split(row[4], ',')) {
+    const std::string words = Trimmed(name);
+    if (words == "sign") messages.push_back("サイン桁の符号が不正です。正とみなします。");
+    else if (words == "digit") messages.push_back("パック形式の数値桁のデータが不正です。０とみなします。");
+    else if (words == "zoned digit") messages.push_back("ゾーン形式の数値桁のデータが不正です。０とみなします。");
+    else if (!words.empty()) ADD_FAILURE() << "unknown message name: " << words;
+  }
+  messages.push_back("入力レコードは 1件，出力レコードは 1件でした。");
+  EXPECT_EQ(run.Host.Messages, messages);
+}
+
+TEST(ManPage, PackedExamplesConvertAsShown) {
+  for (const auto& row : NumberRows("packed examples")) ExpectConvertsAsRow(row, "pac", row[1]);
+}
+
+TEST(ManPage, ZonedAndBinaryExamplesConvertAsShown) {
+  for (const auto& row : NumberRows("zoned and binary examples"))
+    ExpectConvertsAsRow(row, row[1], "string");
 }
 
 // The block's lines, each followed by `end`.
