@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Times qorv-convert and its peers on the data of make-data.py, all in one run, and prints one
-table: MB/s of input (median of the runs), the time against cp and against qorv on the same
-work, and the peak resident memory. With WINDOW_RUN (qorv-window-run) it adds the window run: the
-main window driven without a display on the text workload, timed by the driver itself from the
-press of Execute to the end of the run (the application's start is not counted).
+table: MB/s of input (median of the runs), the time against cp, against the copy of the
+workload's own output (`cat OUT > COPY`: a run cannot take less than writing its output) and
+against qorv on the same work, and the peak resident memory. qorv runs at every kernel level the
+processor has: the default (the best) and AVX2, forced with QORV_KERNELS. With WINDOW_RUN
+(qorv-window-run) it adds the window run: the main window driven without a display on the text
+workload, timed by the driver itself from the press of Execute to the end of the run (the
+application's start is not counted).
 
 run-bench.py DATA_FOLDER QORV_CONVERT PACKED2TEXT RUNS [WINDOW_RUN]
+With QORV_BENCH_PEERS=0 only the copies and qorv are timed.
 """
 import json
 import os
@@ -17,17 +21,38 @@ import tempfile
 data, qorv, cobol, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 window = sys.argv[5] if len(sys.argv) > 5 else ''
 out = tempfile.mkdtemp(prefix='qorv-bench-', dir=data)
+limit = os.path.join(out, 'limit')
+os.makedirs(limit)
 
 
-def q(instructions, source, name):
-    return f'{qorv} {data}/{instructions} {data}/{source} {out}/{name} 2>/dev/null'
+def q(instructions, source, name, kernels=None):
+    force = f'QORV_KERNELS={kernels} ' if kernels else ''
+    return f'{force}{qorv} {data}/{instructions} {data}/{source} {out}/{name} 2>/dev/null'
+
+
+def has_avx2_and_more():
+    with open('/proc/cpuinfo') as f:
+        flags = next((line for line in f if line.startswith('flags')), '').split()
+    return 'avx2' in flags and 'avx512vbmi' in flags
+
+
+# The qorv workloads: (workload, instruction file, input file, output name)
+QORV = [
+    ('ebc→jis CR LF', 'ebc-crlf.txt', 'text.dat', 'ebc'),
+    ('ebck→jis case', 'ebck-case.txt', 'text.dat', 'ebck'),
+    ('jisk→sjis', 'kanji.txt', 'kanji.dat', 'kanji'),
+    ('pac→string', 'packed.txt', 'packed.dat', 'packed'),
+    ('mixed record', 'mixed.txt', 'mixed.dat', 'mixed'),
+    ('zon→string', 'zoned.txt', 'zoned.dat', 'zoned'),
+    ('bin→string', 'binary.txt', 'binary.dat', 'binary'),
+    ('select 1 in 10', 'select.txt', 'text.dat', 'select'),
+]
 
 
 # (workload, tool, input file, command, the qorv row it is compared with)
-ROWS = [
+PEERS = [
     ('copy', 'cp', 'text.dat', f'cp {data}/text.dat {out}/cp.out', None),
     ('copy', 'cat > FILE', 'text.dat', f'cat {data}/text.dat > {out}/cat.out', None),
-    ('ebc→jis CR LF', 'qorv', 'text.dat', q('ebc-crlf.txt', 'text.dat', 'ebc.out'), None),
     ('ebc→jis CR LF', 'dd conv=ascii bs=1M', 'text.dat',
      f'dd if={data}/text.dat of={out}/dd.out conv=ascii bs=1M status=none', 'ebc→jis CR LF'),
     ('ebc→jis CR LF', 'dd conv=ascii,unblock cbs=80', 'text.dat',
@@ -37,26 +62,32 @@ ROWS = [
      f'iconv -f IBM037 -t ISO-8859-1 {data}/text.dat > {out}/iconv037.out', 'ebc→jis CR LF'),
     ('ebc→jis CR LF', 'uconv ibm-037', 'text.dat',
      f'uconv -f ibm-037 -t ISO-8859-1 {data}/text.dat > {out}/uconv037.out', 'ebc→jis CR LF'),
-    ('ebck→jis case', 'qorv', 'text.dat', q('ebck-case.txt', 'text.dat', 'ebck.out'), None),
     ('ebck→jis case', 'iconv IBM930', 'text.dat',
      f'iconv -f IBM930 -t SHIFT_JIS {data}/text.dat > {out}/iconv930.out', 'ebck→jis case'),
     ('ebck→jis case', 'uconv ibm-930', 'text.dat',
      f'uconv -c -f ibm-930 -t SHIFT_JIS {data}/text.dat > {out}/uconv930.out', 'ebck→jis case'),
-    ('jisk→sjis', 'qorv', 'kanji.dat', q('kanji.txt', 'kanji.dat', 'kanji.out'), None),
     ('jisk→sjis', 'iconv EUC-JP', 'kanji-euc.dat',
      f'iconv -f EUC-JP -t SHIFT_JIS {data}/kanji-euc.dat > {out}/iconveuc.out', 'jisk→sjis'),
     ('jisk→sjis', 'uconv euc-jp', 'kanji-euc.dat',
      f'uconv -f euc-jp -t SHIFT_JIS {data}/kanji-euc.dat > {out}/uconveuc.out', 'jisk→sjis'),
-    ('pac→string', 'qorv', 'packed.dat', q('packed.txt', 'packed.dat', 'packed.out'), None),
     ('pac→string', 'GnuCOBOL', 'packed.dat', f'{cobol} {data}/packed.dat {out}/cobol.out',
      'pac→string'),
-    ('mixed record', 'qorv', 'mixed.dat', q('mixed.txt', 'mixed.dat', 'mixed.out'), None),
-    ('zon→string', 'qorv', 'zoned.dat', q('zoned.txt', 'zoned.dat', 'zoned.out'), None),
-    ('bin→string', 'qorv', 'binary.dat', q('binary.txt', 'binary.dat', 'binary.out'), None),
-    ('select 1 in 10', 'qorv', 'text.dat', q('select.txt', 'text.dat', 'select.out'), None),
 ]
 if not os.path.exists(cobol):
-    ROWS = [row for row in ROWS if row[1] != 'GnuCOBOL']
+    PEERS = [row for row in PEERS if row[1] != 'GnuCOBOL']
+if os.environ.get('QORV_BENCH_PEERS') == '0':
+    PEERS = [row for row in PEERS if row[0] == 'copy']
+
+ROWS = PEERS[:2]
+for workload, instructions, source, name in QORV:
+    ROWS.append((workload, 'qorv', source, q(instructions, source, f'{name}.out'), None))
+    if has_avx2_and_more():
+        ROWS.append((workload, 'qorv AVX2', source,
+                     q(instructions, source, f'{name}-avx2.out', 'avx2'), workload))
+    ROWS += [row for row in PEERS[2:] if row[0] == workload]
+# The copy of each workload's own output, made once before the timing.
+COPIES = [(workload, f'cat {limit}/{name}.out > {out}/{name}-copy.out')
+          for workload, _, _, name in QORV]
 
 
 def time_all():
@@ -65,7 +96,7 @@ def time_all():
     # write-back of another's output.
     subprocess.run(['hyperfine', '--style', 'none', '--warmup', '1', '--runs', str(runs),
                     '--prepare', f'rm -f {out}/*.out; sync', '--export-json', report] +
-                   [row[3] for row in ROWS],
+                   [row[3] for row in ROWS] + [command for _, command in COPIES],
                    check=True, stdout=subprocess.DEVNULL)
     with open(report) as f:
         return [result['median'] for result in json.load(f)['results']]
@@ -87,8 +118,15 @@ def peak_kib(command):
     return int(done.stderr.strip().splitlines()[-1])
 
 
+def make_outputs():
+    for _, instructions, source, name in QORV:
+        subprocess.run(['sh', '-c', q(instructions, source, f'limit/{name}.out')], check=True)
+
+
 def main():
+    make_outputs()
     medians = time_all()
+    copy_time = dict(zip((workload for workload, _ in COPIES), medians[len(ROWS):]))
     peaks = [peak_kib(row[3]) for row in ROWS]
     cp_time = medians[0]
     qorv_time = {row[0]: t for row, t in zip(ROWS, medians) if row[1] == 'qorv'}
@@ -98,14 +136,15 @@ def main():
         at = next(i for i, (row, _, _) in enumerate(results)
                   if row[:2] == ('ebc→jis CR LF', 'qorv')) + 1
         results.insert(at, window_row())
-    print(f'| Workload | Tool | MB/s | × cp | × qorv | Peak MiB |')
-    print(f'|---|---|---:|---:|---:|---:|')
+    print(f'| Workload | Tool | MB/s | × cp | × output copy | × qorv | Peak MiB |')
+    print(f'|---|---|---:|---:|---:|---:|---:|')
     for (workload, tool, source, _, compare), median, peak in results:
         size = os.path.getsize(os.path.join(data, source))
-        places = 2 if tool == 'window run' else 1
-        against_qorv = f'{median / qorv_time[compare]:.{places}f}' if compare else ''
+        against_qorv = f'{median / qorv_time[compare]:.2f}' if compare else ''
+        converts = tool.startswith('qorv') or tool == 'window run'
+        against_copy = f'{median / copy_time[workload]:.2f}' if converts else ''
         print(f'| {workload} | {tool} | {size / median / 1e6:.0f} | {median / cp_time:.2f} | '
-              f'{against_qorv} | {peak / 1024:.1f} |')
+              f'{against_copy} | {against_qorv} | {peak / 1024:.1f} |')
     shutil.rmtree(out)
 
 

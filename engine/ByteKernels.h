@@ -1,6 +1,6 @@
-// The bulk loops of the character ranges: bytes through a 256-entry table, and JIS kanji pairs
-// into Shift_JIS. Each has a plain loop and, where the processor has the instructions, a vector
-// loop that gives the same bytes; the choice is made once per process.
+// The bulk loops of the character ranges on a caller's buffers: bytes through a 256-entry table,
+// and JIS kanji pairs into Shift_JIS. They run the segment loops of the active kernel level and
+// touch nothing outside the bytes they are given.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,7 @@ void TranslateBytes(const std::uint8_t* in, std::size_t count, std::uint8_t* out
 
 // Translates `records` records of `length` bytes lying one after the other in `in`, writing each
 // at a distance of `outStride` bytes from the one before (outStride >= length); the bytes between
-// the output records are not touched. The same as TranslateBytes per record, with the table set
-// up once for the whole batch.
+// the output records are not touched.
 void TranslateRecords(const std::uint8_t* in, std::size_t length, std::size_t records,
                       std::uint8_t* out, std::size_t outStride, const TDirectTable& table);
 

@@ -2,43 +2,14 @@
 
 #include "PackedDecimal.h"
 
-#include <array>
 #include <cstring>
 
 #include "Messages.h"
 #include "NumberText.h"
+#include "kernels/NumberFields.h"
 
 namespace qorv {
 namespace {
-
-constexpr std::uint8_t DigitChar(unsigned nibble) {
-  return static_cast<std::uint8_t>(nibble <= 9 ? 0x30 + nibble : 0x30);
-}
-
-// Both nibbles of a byte as display digits, a bad nibble already written as "0"; and whether any of
-// the two is bad. Valid fields then cost two loads per byte and no test per nibble.
-struct TDigitPair {
-  std::uint8_t Chars[2];  // high nibble, low nibble
-  bool Bad;
-};
-
-constexpr std::array<TDigitPair, 256> DigitPairs = [] {
-  std::array<TDigitPair, 256> pairs{};
-  for (unsigned b = 0; b < 256; ++b)
-    pairs[b] = {{DigitChar(b >> 4), DigitChar(b & 0x0F)}, (b >> 4) > 9 || (b & 0x0F) > 9};
-  return pairs;
-}();
-
-// Writes the digits of bytes 1 to n - 1; true when one of them is bad.
-bool WriteLeadingDigits(const std::uint8_t* field, int length, std::uint8_t* out) {
-  bool bad = false;
-  for (int i = 0; i < length - 1; ++i) {
-    const TDigitPair& pair = DigitPairs[field[i]];
-    std::memcpy(out + 2 * i, pair.Chars, 2);
-    bad |= pair.Bad;
-  }
-  return bad;
-}
 
 // The careful path, taken only for a field with a fault: the messages in byte order, and within
 // the last byte the sign message before the digit message of its high nibble.
@@ -63,9 +34,9 @@ int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decim
   const bool isUnsigned = sign <= 9;
   std::uint8_t* digits = out;
   if (!isUnsigned) *digits++ = sign == 0x0D ? 0x2D : 0x30;
-  bool bad = WriteLeadingDigits(field, length, digits);
-  digits[2 * length - 2] = DigitChar(high);
-  if (isUnsigned) digits[2 * length - 1] = DigitChar(sign);
+  bool bad = WritePackedLeadingDigits(field, length, digits);
+  digits[2 * length - 2] = PackedDigitChar(high);
+  if (isUnsigned) digits[2 * length - 1] = PackedDigitChar(sign);
   const bool signInvalid = sign == 0x0A || sign == 0x0B || sign == 0x0E;
   bad |= high > 9;
   if (bad || signInvalid) [[unlikely]]
@@ -82,7 +53,7 @@ bool IsValidZonePackedSign(unsigned sign) { return sign == 0x0C || sign == 0x0D 
 int ToZone(const std::uint8_t* field, int length, std::uint8_t* out, TRunHost& host) {
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
-  bool bad = WriteLeadingDigits(field, length, out);
+  bool bad = WritePackedLeadingDigits(field, length, out);
   const bool signInvalid = !IsValidZonePackedSign(sign);
   out[2 * length - 2] = static_cast<std::uint8_t>((sign == 0x0D ? 0x70 : 0x30) + (high <= 9 ? high : 0));
   bad |= high > 9;

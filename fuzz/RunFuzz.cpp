@@ -1,6 +1,8 @@
 // Arbitrary bytes split into an instruction file and input data, run as a whole conversion. The
 // first byte gives the share of the instruction file. The run must end with its summary or a
-// message, never write more than its instructions allow, and keep its counts straight.
+// message, never write more than its instructions allow, and keep its counts straight; and the
+// block loop, at every kernel level of the processor, alone or with its worker thread, must show,
+// call and write exactly what the record-by-record reference loop does.
 
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 
 #include "Engine.h"
 #include "FuzzHost.h"
+#include "KernelLevel.h"
+#include "RecordLoops.h"
 
 using namespace qorv;
 
@@ -24,6 +28,16 @@ const std::string& Folder() {
     return pattern;
   }();
   return folder;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return bytes;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+  std::fclose(file);
+  return bytes;
 }
 
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -44,8 +58,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFile(instructions, data + 1, instructionSize);
   WriteFile(input, data + 1 + instructionSize, size - 1 - instructionSize);
 
+  // Small chunks and blocks, from the input's own bytes, cut records at many places.
+  TRunSettings reference;
+  reference.RecordByRecord = true;
+  reference.Loop.ChunkBytes = 16 + data[size - 1] % 509;
+  reference.Loop.BlockBytes = 1 + data[size / 2] % 251;
   fuzz::TFuzzHost host;
-  const TRunStatus status = RunConversion(output, input, instructions, host);
+  const TRunStatus status = RunConversion(output, input, instructions, host, reference);
+  const std::string expected = ReadFile(output);
+  for (TKernelLevel level : {TKernelLevel::Plain, TKernelLevel::Avx2, TKernelLevel::Avx512}) {
+    if (level > ProcessorKernelLevel()) continue;
+    TRunSettings fast = reference;
+    fast.RecordByRecord = false;
+    fast.Loop.Kernels = level;
+    fast.Loop.Threads = (size + static_cast<int>(level)) % 2 == 0 ? TThreads::Always : TThreads::Never;
+    fuzz::TFuzzHost again;
+    if (RunConversion(output, input, instructions, again, fast) != status) std::abort();
+    if (again.Calls != host.Calls) std::abort();
+    if (ReadFile(output) != expected) std::abort();
+  }
+
   if (host.Messages.empty()) std::abort();
   const bool summary = host.Messages.back().rfind("入力レコードは ", 0) == 0;
   if (status == TRunStatus::Completed && !summary) std::abort();

@@ -1,0 +1,75 @@
+// Segment loops over a batch, then the careful path for the records they left.
+
+#include "BlockConverter.h"
+
+#include <cstring>
+
+#include "PackedDecimal.h"
+#include "ZonedDecimal.h"
+
+namespace qorv {
+namespace {
+
+// Takes the messages of the careful converters for one record.
+class TEventHost final : public TRunHost {
+ public:
+  TEventHost(std::vector<TFieldEvent>& events, std::int64_t record) : Events(events), Record(record) {}
+  void ShowRunMessage(std::string_view text) override { Events.push_back({Record, text}); }
+  void SetProgress(int) override {}
+
+ private:
+  std::vector<TFieldEvent>& Events;
+  std::int64_t Record;
+};
+
+int PackedKindOf(TSegmentKind kind) {
+  return kind == TSegmentKind::PackedString ? PackedToString
+         : kind == TSegmentKind::PackedZone ? PackedToZone
+                                            : PackedToPacked;
+}
+
+}  // namespace
+
+TBlockConverter::TBlockConverter(const TConvInstructions& instructions, TKernelLevel level)
+    : Loops(SegmentLoopsFor(level)), Careful(new std::uint8_t[MaxBatchRecords]) {
+  PlanBlocks(instructions, BlockPlan);
+}
+
+void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
+                              std::int64_t first, const std::int64_t* numbers,
+                              std::vector<TFieldEvent>& events) {
+  const auto inStride = static_cast<std::size_t>(BlockPlan.RecordLength);
+  const auto outStride = static_cast<std::size_t>(BlockPlan.OutputLength);
+  std::memset(Careful.get(), 0, count);
+  TRecordBatch batch;
+  batch.In = in;
+  batch.InStride = inStride;
+  batch.Out = out;
+  batch.OutStride = outStride;
+  batch.Count = count;
+  batch.InPad = BatchPad;
+  batch.Careful = Careful.get();
+  for (int s = 0; s < BlockPlan.SegmentCount; ++s) Loops.Run(BlockPlan.Segments[s], batch);
+  if (!BlockPlan.HasCarefulPath) return;
+
+  // Faults are rare: a scan of the flags, and for a flagged record every number field again, in
+  // order, through the converters that show the messages.
+  for (std::size_t r = 0; r < count; ++r) {
+    if (Careful[r] == 0) continue;
+    TEventHost host(events, numbers != nullptr ? numbers[r] : first + static_cast<std::int64_t>(r));
+    const std::uint8_t* record = in + r * inStride;
+    std::uint8_t* output = out + r * outStride;
+    for (int s = 0; s < BlockPlan.SegmentCount; ++s) {
+      const TSegment& segment = BlockPlan.Segments[s];
+      if (segment.Kind == TSegmentKind::Zoned) {
+        ConvertZonedRange(record, segment.InLength, segment.InOffset, output, segment.OutOffset,
+                          segment.Decimals, host);
+      } else if (HasCarefulPath(segment.Kind)) {
+        ConvertPackedRange(record, segment.InLength, PackedKindOf(segment.Kind), segment.InOffset,
+                           output, segment.OutOffset, segment.Decimals, host);
+      }
+    }
+  }
+}
+
+}  // namespace qorv

@@ -1,0 +1,64 @@
+// The record loops of a run, from the first read to the last write: the block loop that runs
+// conversions (segment by segment over blocks of records, on a second thread where the machine
+// has one), and the plain record-by-record loop kept as its reference. Both show the same
+// messages in the same order, make the same progress calls and write the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "Engine.h"
+#include "FileIO.h"
+#include "KernelLevel.h"
+
+namespace qorv {
+
+enum class TThreads {
+  Auto,    // a second thread when the machine has a second core and the input more than a chunk
+  Never,   // everything on the calling thread
+  Always,  // a second thread for any input (tests)
+};
+
+struct TLoopOptions {
+  TKernelLevel Kernels = ActiveKernelLevel();
+  TThreads Threads = TThreads::Auto;
+  // Input is read in chunks of this size and output written in blocks of this size at
+  // block-aligned offsets, whatever the record lengths. A block is at least one output record.
+  std::size_t ChunkBytes = std::size_t{256} << 10;
+  std::size_t BlockBytes = std::size_t{256} << 10;
+};
+
+enum class TLoopEnd { Finished, FirstReadFailed, LaterReadFailed, WriteFailed };
+
+struct TLoopResult {
+  TLoopEnd End = TLoopEnd::Finished;
+  std::int64_t RecordsRead = 0;
+  std::int64_t RecordsWritten = 0;
+};
+
+// For instructions that passed the checks.
+TLoopResult RunBlockLoop(const TConvInstructions& instructions, TInputFile& input,
+                         TOutputFile& output, TRunHost& host, const TLoopOptions& options);
+TLoopResult RunRecordByRecordLoop(const TConvInstructions& instructions, TInputFile& input,
+                                  TOutputFile& output, TRunHost& host, const TLoopOptions& options);
+
+// How a run converts: the block loop with its options, or the record-by-record reference.
+struct TRunSettings {
+  bool RecordByRecord = false;
+  TLoopOptions Loop;
+};
+
+// RunConversion with the loop chosen.
+TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
+                         std::string_view instructionPath, TRunHost& host,
+                         const TRunSettings& settings);
+
+// The progress position after `recordsRead` records of `recordLength` bytes of an input of
+// `inputLength` bytes; none (-1) for an input without a size, such as a pipe.
+int ProgressAt(std::int64_t recordsRead, std::int64_t recordLength, std::int64_t inputLength);
+
+// The size of an output block for a plan's output records: at least one record.
+std::size_t OutputBlockBytes(const TLoopOptions& options, std::size_t outputLength);
+
+}  // namespace qorv

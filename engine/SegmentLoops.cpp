@@ -1,0 +1,15 @@
+// Choosing the table of loops by level.
+
+#include "SegmentLoops.h"
+
+namespace qorv {
+
+const TSegmentLoops& SegmentLoopsFor(TKernelLevel level) {
+  switch (level) {
+    case TKernelLevel::Avx512: return Avx512Loops;
+    case TKernelLevel::Avx2: return Avx2Loops;
+    default: return PlainLoops;
+  }
+}
+
+}  // namespace qorv

@@ -1,0 +1,37 @@
+// The loops that convert one segment over a batch of records, one table of them per kernel level.
+// Every level writes the same bytes as the plain loops; a number loop may write anything for a
+// record it flags for the careful path, which then writes that record's numbers again.
+#pragma once
+
+#include "BlockPlan.h"
+#include "KernelLevel.h"
+
+namespace qorv {
+
+using TSegmentLoop = void (*)(const TSegment& segment, const TRecordBatch& batch);
+
+struct TSegmentLoops {
+  TSegmentLoop Loops[static_cast<int>(TSegmentKind::Count)];
+
+  void Run(const TSegment& segment, const TRecordBatch& batch) const {
+    Loops[static_cast<int>(segment.Kind)](segment, batch);
+  }
+};
+
+namespace plain {
+// The line end, a store or two per record, is the same at every level.
+void LineEndLoop(const TSegment& segment, const TRecordBatch& batch);
+// Binary numbers, in 64-bit arithmetic at every level.
+void BinaryLoop(const TSegment& segment, const TRecordBatch& batch);
+void UnsignedBinaryLoop(const TSegment& segment, const TRecordBatch& batch);
+}  // namespace plain
+
+// The loops of a level; a level the processor lacks must not be run.
+const TSegmentLoops& SegmentLoopsFor(TKernelLevel level);
+
+extern const TSegmentLoops PlainLoops;
+static_assert(static_cast<int>(TSegmentKind::Count) == 11, "every table lists the kinds in order");
+extern const TSegmentLoops Avx2Loops;
+extern const TSegmentLoops Avx512Loops;
+
+}  // namespace qorv

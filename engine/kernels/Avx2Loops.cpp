@@ -1,0 +1,466 @@
+// The AVX2 loops: 32 bytes per register, byte shuffles within each 16-byte half, so a 256-entry
+// table is looked up one row of 16 at a time and a field is put in order by two shuffles.
+
+#include "SegmentLoops.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "kernels/NumberFields.h"
+
+namespace qorv {
+namespace {
+
+#define QORV_AVX2 __attribute__((target("avx2,bmi2")))
+
+// The vector helpers below never cross the boundary of this file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+constexpr int Width = 32;
+
+inline bool WideReads(const TRecordBatch& batch) { return batch.InPad >= Width; }
+inline bool WideStores(const TSegment& segment) { return segment.OutRoom >= Width; }
+
+// Exactly `length` bytes (at most 32), by two overlapping moves of the largest size that fits.
+QORV_AVX2 inline void CopyShort(std::uint8_t* out, const std::uint8_t* in, std::size_t length) {
+  if (length >= 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + length - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length - 16), tail);
+  } else if (length >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, in, 8);
+    std::memcpy(&tail, in + length - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + length - 8, &tail, 8);
+  } else if (length >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, in, 4);
+    std::memcpy(&tail, in + length - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + length - 4, &tail, 4);
+  } else if (length >= 2) {
+    std::uint16_t head, tail;
+    std::memcpy(&head, in, 2);
+    std::memcpy(&tail, in + length - 2, 2);
+    std::memcpy(out, &head, 2);
+    std::memcpy(out + length - 2, &tail, 2);
+  } else if (length == 1) {
+    out[0] = in[0];
+  }
+}
+
+// Stores the first `length` bytes of a register: whole where the record has room after the
+// segment, else through a copy on the stack.
+QORV_AVX2 inline void StoreField(std::uint8_t* out, __m256i v, bool wide, std::size_t length) {
+  if (wide) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+  } else {
+    alignas(32) std::uint8_t bytes[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), v);
+    CopyShort(out, bytes, length);
+  }
+}
+
+QORV_AVX2 inline void StoreField(std::uint8_t* out, __m128i v, bool wide, std::size_t length) {
+  if (wide) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+  } else {
+    alignas(16) std::uint8_t bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), v);
+    CopyShort(out, bytes, length);
+  }
+}
+
+// Runs `lanes(v)` over `length` bytes: whole registers, then one over the last 32 bytes
+// (overlapping what is done); a shorter segment takes one whole register where the batch has room
+// to read and the record room to store it, else goes through the stack.
+template <typename TLanes>
+QORV_AVX2 inline void MapBytes(const std::uint8_t* in, std::size_t length, std::uint8_t* out,
+                               bool wide, TLanes lanes) {
+  std::size_t i = 0;
+  for (; i + Width <= length; i += Width) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), lanes(v));
+  }
+  if (i == length) return;
+  if (length >= Width) {
+    const std::size_t last = length - Width;
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + last));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + last), lanes(v));
+  } else if (wide) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), lanes(v));
+  } else {
+    alignas(32) std::uint8_t bytes[32] = {};
+    CopyShort(bytes, in, length);
+    StoreField(out, lanes(_mm256_load_si256(reinterpret_cast<const __m256i*>(bytes))), false, length);
+  }
+}
+
+template <typename TLanes>
+QORV_AVX2 inline void MapSegment(const TSegment& segment, const TRecordBatch& batch,
+                                 std::size_t length, TLanes lanes) {
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  const bool wide = WideReads(batch) && WideStores(segment);
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+    MapBytes(in, length, out, wide, lanes);
+}
+
+QORV_AVX2 void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const auto length = static_cast<std::size_t>(segment.InLength);
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  if (length < Width && !(WideReads(batch) && WideStores(segment))) {
+    for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+      CopyShort(out, in, length);
+    return;
+  }
+  MapSegment(segment, batch, length, [](__m256i v) QORV_AVX2 { return v; });
+}
+
+// A table as the rows of 16 that differ from its most common byte: each byte is looked up in
+// every such row by its low nibble and kept where its high nibble names the row. The EBCDIC
+// tables give a space for most of rows 0x to 3x, so those cost nothing.
+struct TTableRows {
+  __m256i Rows[16];  // the row XOR the common byte
+  __m256i Keys[16];  // the row number in every byte
+  int Count = 0;
+  __m256i Common;
+};
+
+QORV_AVX2 inline void PrepareRows(const TDirectTable& table, TTableRows& rows) {
+  int counts[256] = {};
+  for (std::uint8_t b : table) ++counts[b];
+  int common = 0;
+  for (int b = 1; b < 256; ++b)
+    if (counts[b] > counts[common]) common = b;
+  rows.Common = _mm256_set1_epi8(static_cast<char>(common));
+  for (int row = 0; row < 16; ++row) {
+    alignas(16) std::uint8_t cells[16];
+    bool differs = false;
+    for (int cell = 0; cell < 16; ++cell) {
+      cells[cell] = static_cast<std::uint8_t>(table[row * 16 + cell] ^ common);
+      differs |= cells[cell] != 0;
+    }
+    if (!differs) continue;
+    rows.Rows[rows.Count] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(cells)));
+    rows.Keys[rows.Count] = _mm256_set1_epi8(static_cast<char>(row));
+    ++rows.Count;
+  }
+}
+
+QORV_AVX2 inline __m256i LookUp(__m256i v, const TTableRows& rows) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i low = _mm256_and_si256(v, nibble);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
+  __m256i found = _mm256_setzero_si256();
+  for (int k = 0; k < rows.Count; ++k) {
+    const __m256i cells = _mm256_shuffle_epi8(rows.Rows[k], low);
+    found = _mm256_blendv_epi8(found, cells, _mm256_cmpeq_epi8(high, rows.Keys[k]));
+  }
+  return _mm256_xor_si256(found, rows.Common);
+}
+
+QORV_AVX2 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
+  TTableRows rows;
+  PrepareRows(*segment.Table, rows);
+  MapSegment(segment, batch, static_cast<std::size_t>(segment.InLength),
+             [&](__m256i v) QORV_AVX2 { return LookUp(v, rows); });
+}
+
+// 16 pairs at a time in 16-bit lanes, the arithmetic of JisToSjis (see the AVX-512 loop).
+QORV_AVX2 inline __m256i JisToSjisLanes(__m256i pairs) {
+  const __m256i byteMask = _mm256_set1_epi16(0xFF);
+  const __m256i j1 = _mm256_and_si256(pairs, byteMask);
+  const __m256i j2 = _mm256_srli_epi16(pairs, 8);
+  __m256i first = _mm256_add_epi16(_mm256_srli_epi16(_mm256_add_epi16(j1, _mm256_set1_epi16(1)), 1),
+                                   _mm256_set1_epi16(0x70));
+  const __m256i lateRow = _mm256_cmpgt_epi16(j1, _mm256_set1_epi16(0x5E));
+  first = _mm256_add_epi16(first, _mm256_and_si256(lateRow, _mm256_set1_epi16(0x40)));
+  const __m256i odd = _mm256_cmpeq_epi16(_mm256_and_si256(j1, _mm256_set1_epi16(1)), _mm256_set1_epi16(1));
+  const __m256i highCell = _mm256_cmpgt_epi16(j2, _mm256_set1_epi16(0x5F));
+  __m256i trail = _mm256_blendv_epi8(_mm256_set1_epi16(0x7E), _mm256_set1_epi16(0x1F), odd);
+  trail = _mm256_add_epi16(trail, _mm256_and_si256(_mm256_and_si256(odd, highCell), _mm256_set1_epi16(1)));
+  const __m256i second = _mm256_add_epi16(j2, trail);
+  return _mm256_or_si256(_mm256_and_si256(first, byteMask), _mm256_slli_epi16(second, 8));
+}
+
+// Every start above is even, so pairs never straddle a register. An odd last byte (refused by the
+// checks) is copied as it is.
+template <typename TLanes>
+QORV_AVX2 inline void MapPairs(const TSegment& segment, const TRecordBatch& batch, TLanes lanes) {
+  const std::size_t pairBytes = static_cast<std::size_t>(segment.InLength) & ~std::size_t{1};
+  MapSegment(segment, batch, pairBytes, lanes);
+  if (segment.InLength % 2 != 0) {
+    for (std::size_t r = 0; r < batch.Count; ++r)
+      batch.Out[r * batch.OutStride + segment.OutOffset + pairBytes] =
+          batch.In[r * batch.InStride + segment.InOffset + pairBytes];
+  }
+}
+
+QORV_AVX2 void KanjiToSjisLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const __m256i mask = _mm256_set1_epi8(static_cast<char>(segment.InputMask));
+  MapPairs(segment, batch, [&](__m256i v) QORV_AVX2 { return JisToSjisLanes(_mm256_and_si256(v, mask)); });
+}
+
+QORV_AVX2 void KanjiToEucLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const __m256i mask = _mm256_set1_epi8(static_cast<char>(segment.InputMask));
+  const __m256i high = _mm256_set1_epi8(static_cast<char>(0x80));
+  MapPairs(segment, batch, [&](__m256i v) QORV_AVX2 { return _mm256_xor_si256(_mm256_and_si256(v, mask), high); });
+}
+
+// Number fields: the digits in lanes from 0 on (the nibbles of a packed field's bytes interleaved,
+// high, low, high, ...), checked in one or two compares, and the output put in order by one
+// shuffle per half (from its own half and from the other) with the sign character and the point
+// added after. An output of up to 16 bytes takes one half. Packed fields of up to 15 bytes.
+constexpr int LongestVectorPacked = 15;
+
+struct TPackedShape {
+  __m256i Own;    // per output byte: the source lane in its own half, or 0x80
+  __m256i Other;  // the source lane in the other half, or 0x80
+  __m256i Extras[2];  // sign character and point, positive and negative
+};
+
+// `source[j]` is the digit lane of output byte j, -1 for none, -2 for the point; the sign's byte
+// (positive, negative) is ORed into output byte `signAt`.
+QORV_AVX2 inline void PrepareShape(const int* source, int width, int signAt, const std::uint8_t sign[2],
+                                   TPackedShape& shape) {
+  alignas(32) std::uint8_t own[32], other[32], extras[2][32] = {};
+  for (int j = 0; j < 32; ++j) {
+    own[j] = other[j] = 0x80;
+    const int lane = j < width ? source[j] : -1;
+    if (lane == -2) {
+      extras[0][j] = extras[1][j] = 0x2E;
+    } else if (lane >= 0 && (lane < 16) == (j < 16)) {
+      own[j] = static_cast<std::uint8_t>(lane & 15);
+    } else if (lane >= 0) {
+      other[j] = static_cast<std::uint8_t>(lane & 15);
+    }
+  }
+  extras[0][signAt] |= sign[0];
+  extras[1][signAt] |= sign[1];
+  shape.Own = _mm256_load_si256(reinterpret_cast<const __m256i*>(own));
+  shape.Other = _mm256_load_si256(reinterpret_cast<const __m256i*>(other));
+  shape.Extras[0] = _mm256_load_si256(reinterpret_cast<const __m256i*>(extras[0]));
+  shape.Extras[1] = _mm256_load_si256(reinterpret_cast<const __m256i*>(extras[1]));
+}
+
+QORV_AVX2 inline __m256i NibbleLanes(const std::uint8_t* field) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_and_si128(bytes, nibble);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(high, low)),
+                                 _mm_unpackhi_epi8(high, low), 1);
+}
+
+QORV_AVX2 inline __m128i HalfNibbleLanes(const std::uint8_t* field) {
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(field));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_and_si128(bytes, nibble);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+  return _mm_unpacklo_epi8(high, low);
+}
+
+QORV_AVX2 inline unsigned BadDigits(__m256i nibbles, unsigned digitLanes) {
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(nibbles, _mm256_set1_epi8(9)))) &
+         digitLanes;
+}
+
+QORV_AVX2 inline unsigned BadDigits(__m128i nibbles, unsigned digitLanes) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)))) & digitLanes;
+}
+
+// What a field's loop body makes of one record's field: its digits as characters in their lanes,
+// the sign, and whether the careful path must do it again.
+struct THalfDigits {
+  __m128i Chars;
+  bool Negative;
+  bool Irregular;
+};
+
+struct TWholeDigits {
+  __m256i Chars;
+  bool Negative;
+  bool Irregular;
+};
+
+// The loop shared by the number fields: the digits of each record's field put in order by the
+// shape. `half(in)` and `whole(in)` give the digits of a field whose output fits 16 bytes and 32.
+template <typename THalf, typename TWhole>
+QORV_AVX2 void ShapedLoop(const TSegment& segment, const TRecordBatch& batch, const int* source,
+                          int signAt, const std::uint8_t sign[2], THalf half, TWhole whole) {
+  TPackedShape shape;
+  PrepareShape(source, segment.OutLength, signAt, sign, shape);
+  const auto width = static_cast<std::size_t>(segment.OutLength);
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  if (width <= 16) {
+    const bool wide = segment.OutRoom >= 16;
+    const __m128i order = _mm256_castsi256_si128(shape.Own);
+    const __m128i extras[2] = {_mm256_castsi256_si128(shape.Extras[0]),
+                               _mm256_castsi256_si128(shape.Extras[1])};
+    for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+      const THalfDigits digits = half(in);
+      StoreField(out, _mm_or_si128(_mm_shuffle_epi8(digits.Chars, order), extras[digits.Negative]),
+                 wide, width);
+      batch.Careful[r] |= digits.Irregular;
+    }
+    return;
+  }
+  const bool wide = WideStores(segment);
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+    const TWholeDigits digits = whole(in);
+    const __m256i swapped = _mm256_permute2x128_si256(digits.Chars, digits.Chars, 0x01);
+    const __m256i field = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(digits.Chars, shape.Own),
+                                                          _mm256_shuffle_epi8(swapped, shape.Other)),
+                                          shape.Extras[digits.Negative]);
+    StoreField(out, field, wide, width);
+    batch.Careful[r] |= digits.Irregular;
+  }
+}
+
+// The sign character, `digits` digits from lane 0 on, the point before the last d of them.
+inline void SignedTextSource(int digits, int decimals, int* source) {
+  const int point = TakesPoint(decimals, digits) ? 1 + digits - decimals : -1;
+  int j = 0;
+  source[j++] = -1;
+  for (int digit = 0; digit < digits; ++digit) {
+    if (j == point) source[j++] = -2;
+    source[j++] = digit;
+  }
+}
+
+constexpr std::uint8_t SignCharacters[2] = {0x30, 0x2D};
+
+// The bodies of "string" and "zone" over packed fields.
+QORV_AVX2 inline THalfDigits PackedHalfDigits(const std::uint8_t* in, int length, unsigned digitLanes) {
+  const unsigned sign = in[length - 1] & 0x0F;
+  const __m128i nibbles = HalfNibbleLanes(in);
+  return {_mm_or_si128(nibbles, _mm_set1_epi8(0x30)), sign == 0x0D,
+          (BadDigits(nibbles, digitLanes) != 0) || !IsRegularPackedSign(sign)};
+}
+
+QORV_AVX2 inline TWholeDigits PackedWholeDigits(const std::uint8_t* in, int length, unsigned digitLanes) {
+  const unsigned sign = in[length - 1] & 0x0F;
+  const __m256i nibbles = NibbleLanes(in);
+  return {_mm256_or_si256(nibbles, _mm256_set1_epi8(0x30)), sign == 0x0D,
+          (BadDigits(nibbles, digitLanes) != 0) || !IsRegularPackedSign(sign)};
+}
+
+QORV_AVX2 void PackedTextLoop(const TSegment& segment, const TRecordBatch& batch, const int* source,
+                              int signAt, const std::uint8_t sign[2]) {
+  const int length = segment.InLength;
+  const unsigned digitLanes = (1u << (2 * length - 1)) - 1;
+  ShapedLoop(
+      segment, batch, source, signAt, sign,
+      [&](const std::uint8_t* in) QORV_AVX2 { return PackedHalfDigits(in, length, digitLanes); },
+      [&](const std::uint8_t* in) QORV_AVX2 { return PackedWholeDigits(in, length, digitLanes); });
+}
+
+QORV_AVX2 void PackedStringLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const int length = segment.InLength;
+  if (length > LongestVectorPacked || !WideReads(batch)) return PlainLoops.Run(segment, batch);
+  int source[32];
+  SignedTextSource(2 * length - 1, segment.Decimals, source);
+  PackedTextLoop(segment, batch, source, 0, SignCharacters);
+}
+
+// "zone": the digits in order, the last one moved from zone 3 into zone 7 when negative.
+QORV_AVX2 void PackedZoneLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const int length = segment.InLength;
+  if (length > LongestVectorPacked || !WideReads(batch)) return PlainLoops.Run(segment, batch);
+  int source[32];
+  for (int j = 0; j < 2 * length - 1; ++j) source[j] = j;
+  // The digit lane brings 0x30 + digit; a negative sign ORs 0x40 into it (0x30 | 0x40 = 0x70).
+  const std::uint8_t sign[2] = {0x00, 0x40};
+  PackedTextLoop(segment, batch, source, 2 * length - 2, sign);
+}
+
+// Zoned fields of up to 30 bytes: the low nibbles as digits (a blank's gives "0"), every byte but
+// the last checked for F0 to F9 or a blank, the last byte's zone read as the sign.
+constexpr int LongestVectorZoned = 30;
+
+// The bytes that are F0 to F9 or blanks, one bit each.
+QORV_AVX2 inline unsigned ZonedDigitBits(__m128i bytes) {
+  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xF0)));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+  const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(EbcdicBlank));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, blank)));
+}
+
+QORV_AVX2 inline unsigned ZonedDigitBits(__m256i bytes) {
+  const __m256i offset = _mm256_sub_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0xF0)));
+  const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(offset, _mm256_set1_epi8(9)), offset);
+  const __m256i blank = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(EbcdicBlank));
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(digit, blank)));
+}
+
+QORV_AVX2 inline THalfDigits ZonedHalfDigits(const std::uint8_t* in, int length, unsigned leading) {
+  const std::uint8_t last = in[length - 1];
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  return {_mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi8(0x0F)), _mm_set1_epi8(0x30)),
+          IsNegativeZone(last), (leading & ~ZonedDigitBits(bytes)) != 0 || !IsRegularZonedLast(last)};
+}
+
+QORV_AVX2 inline TWholeDigits ZonedWholeDigits(const std::uint8_t* in, int length, unsigned leading) {
+  const std::uint8_t last = in[length - 1];
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  return {_mm256_or_si256(_mm256_and_si256(bytes, _mm256_set1_epi8(0x0F)), _mm256_set1_epi8(0x30)),
+          IsNegativeZone(last), (leading & ~ZonedDigitBits(bytes)) != 0 || !IsRegularZonedLast(last)};
+}
+
+QORV_AVX2 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const int length = segment.InLength;
+  if (length > LongestVectorZoned || !WideReads(batch)) return PlainLoops.Run(segment, batch);
+  int source[32];
+  SignedTextSource(length, segment.Decimals, source);
+  const unsigned leading = (1u << (length - 1)) - 1;
+  ShapedLoop(
+      segment, batch, source, 0, SignCharacters,
+      [&](const std::uint8_t* in) QORV_AVX2 { return ZonedHalfDigits(in, length, leading); },
+      [&](const std::uint8_t* in) QORV_AVX2 { return ZonedWholeDigits(in, length, leading); });
+}
+
+QORV_AVX2 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const std::size_t length = static_cast<std::size_t>(segment.InLength);
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  const bool wide = WideReads(batch) && WideStores(segment);
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+    const unsigned last = in[length - 1];
+    const unsigned sign = last & 0x0F;
+    MapBytes(in, length, out, wide, [](__m256i v) QORV_AVX2 { return v; });
+    out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (sign == 0x0D ? 7 : 3));
+    batch.Careful[r] |= !IsRegularPackedSign(sign);
+  }
+}
+
+}  // namespace
+
+const TSegmentLoops Avx2Loops = {{
+    CopyLoop,
+    TranslateLoop,
+    KanjiToSjisLoop,
+    KanjiToEucLoop,
+    PackedStringLoop,
+    PackedZoneLoop,
+    PackedPackedLoop,
+    plain::LineEndLoop,
+    ZonedLoop,
+    plain::BinaryLoop,
+    plain::UnsignedBinaryLoop,
+}};
+
+}  // namespace qorv
+
+#else
+namespace qorv {
+const TSegmentLoops Avx2Loops = PlainLoops;
+}  // namespace qorv
+#endif

@@ -1,0 +1,299 @@
+// The AVX-512 loops (with the byte permutes of VBMI): 64 bytes per register, any byte of it
+// moved anywhere in one instruction, and stores under a byte mask where a segment ends close to
+// the end of its output record.
+
+#include "SegmentLoops.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "kernels/NumberFields.h"
+
+namespace qorv {
+namespace {
+
+#define QORV_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
+
+// The vector helpers below never cross the boundary of this file.
+#pragma GCC diagnostic ignored "-Wpsabi"
+// g++ 12 takes the undefined first operand inside _mm512_permutexvar_epi8 for an unset variable.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+constexpr int Width = 64;
+
+QORV_AVX512 inline __mmask64 FirstLanes(std::size_t count) {
+  return _bzhi_u64(~0ULL, static_cast<unsigned>(count));
+}
+
+// Whether a loop may read a whole register from any record's segment and store one into it.
+inline bool WideReads(const TRecordBatch& batch) { return batch.InPad >= Width; }
+inline bool WideStores(const TSegment& segment) { return segment.OutRoom >= Width; }
+
+// Runs `lanes(v)` over `length` bytes from `in` into `out`: whole registers, then the last one
+// over the last 64 bytes (overlapping what is done) or, for a shorter segment, one register under
+// a mask, or a whole one where the batch has room to read and the record room to store it.
+template <typename TLanes>
+QORV_AVX512 inline void MapBytes(const std::uint8_t* in, std::size_t length, std::uint8_t* out,
+                                 bool wide, TLanes lanes) {
+  std::size_t i = 0;
+  for (; i + Width <= length; i += Width)
+    _mm512_storeu_si512(out + i, lanes(_mm512_loadu_si512(in + i)));
+  if (i == length) return;
+  if (length >= Width) {
+    const std::size_t last = length - Width;
+    _mm512_storeu_si512(out + last, lanes(_mm512_loadu_si512(in + last)));
+  } else if (wide) {
+    _mm512_storeu_si512(out, lanes(_mm512_loadu_si512(in)));
+  } else {
+    const __mmask64 tail = FirstLanes(length);
+    _mm512_mask_storeu_epi8(out, tail, lanes(_mm512_maskz_loadu_epi8(tail, in)));
+  }
+}
+
+template <typename TLanes>
+QORV_AVX512 inline void MapSegment(const TSegment& segment, const TRecordBatch& batch,
+                                   std::size_t length, TLanes lanes) {
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  const bool wide = WideReads(batch) && WideStores(segment);
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+    MapBytes(in, length, out, wide, lanes);
+}
+
+QORV_AVX512 void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
+  MapSegment(segment, batch, static_cast<std::size_t>(segment.InLength), [](__m512i v) QORV_AVX512 { return v; });
+}
+
+// Two two-register permutes cover the 256 entries, bit 7 picks between them.
+QORV_AVX512 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const std::uint8_t* table = segment.Table->data();
+  const __m512i t0 = _mm512_loadu_si512(table);
+  const __m512i t1 = _mm512_loadu_si512(table + 64);
+  const __m512i t2 = _mm512_loadu_si512(table + 128);
+  const __m512i t3 = _mm512_loadu_si512(table + 192);
+  MapSegment(segment, batch, static_cast<std::size_t>(segment.InLength), [&](__m512i v) QORV_AVX512 {
+    const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
+    const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+  });
+}
+
+// 32 pairs at a time in 16-bit lanes (first byte low, second byte high), the arithmetic of
+// JisToSjis: lead offset 0x70, or 0xB0 from row 0x5F; trail offset 0x7E for an even row, else
+// 0x1F, or 0x20 from cell 0x60.
+QORV_AVX512 inline __m512i JisToSjisLanes(__m512i pairs) {
+  const __m512i byteMask = _mm512_set1_epi16(0xFF);
+  const __m512i j1 = _mm512_and_si512(pairs, byteMask);
+  const __m512i j2 = _mm512_srli_epi16(pairs, 8);
+  __m512i first = _mm512_add_epi16(_mm512_srli_epi16(_mm512_add_epi16(j1, _mm512_set1_epi16(1)), 1),
+                                   _mm512_set1_epi16(0x70));
+  first = _mm512_mask_add_epi16(first, _mm512_cmpge_epu16_mask(j1, _mm512_set1_epi16(0x5F)), first,
+                                _mm512_set1_epi16(0x40));
+  const __mmask32 odd = _mm512_test_epi16_mask(j1, _mm512_set1_epi16(1));
+  const __mmask32 highCell = _mm512_cmpge_epu16_mask(j2, _mm512_set1_epi16(0x60));
+  __m512i trail = _mm512_mask_mov_epi16(_mm512_set1_epi16(0x7E), odd, _mm512_set1_epi16(0x1F));
+  trail = _mm512_mask_add_epi16(trail, odd & highCell, trail, _mm512_set1_epi16(1));
+  const __m512i second = _mm512_add_epi16(j2, trail);
+  return _mm512_or_si512(_mm512_and_si512(first, byteMask), _mm512_slli_epi16(second, 8));
+}
+
+// Pairs never straddle a register: every start above is even. An odd last byte (refused by the
+// checks) is copied as it is.
+QORV_AVX512 void KanjiToSjisLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const __m512i mask = _mm512_set1_epi8(static_cast<char>(segment.InputMask));
+  const std::size_t pairBytes = static_cast<std::size_t>(segment.InLength) & ~std::size_t{1};
+  MapSegment(segment, batch, pairBytes,
+             [&](__m512i v) QORV_AVX512 { return JisToSjisLanes(_mm512_and_si512(v, mask)); });
+  if (segment.InLength % 2 != 0) {
+    for (std::size_t r = 0; r < batch.Count; ++r)
+      batch.Out[r * batch.OutStride + segment.OutOffset + pairBytes] =
+          batch.In[r * batch.InStride + segment.InOffset + pairBytes];
+  }
+}
+
+QORV_AVX512 void KanjiToEucLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const __m512i mask = _mm512_set1_epi8(static_cast<char>(segment.InputMask));
+  const __m512i high = _mm512_set1_epi8(static_cast<char>(0x80));
+  const std::size_t pairBytes = static_cast<std::size_t>(segment.InLength) & ~std::size_t{1};
+  MapSegment(segment, batch, pairBytes,
+             [&](__m512i v) QORV_AVX512 { return _mm512_xor_si512(_mm512_and_si512(v, mask), high); });
+  if (segment.InLength % 2 != 0) {
+    for (std::size_t r = 0; r < batch.Count; ++r)
+      batch.Out[r * batch.OutStride + segment.OutOffset + pairBytes] =
+          batch.In[r * batch.InStride + segment.InOffset + pairBytes];
+  }
+}
+
+// Number fields go through one register: the digits in lanes from 0 on (a packed field's bytes
+// doubled into two lanes, high nibble and low nibble), checked in one or two compares, and the
+// output put in order by one permute with the shape of the field, from the digits and two extra
+// lanes, 62 for the sign character and 63 for the point. Packed fields of up to 31 bytes.
+constexpr int LongestVectorPacked = 31;
+constexpr int SignLane = 62;
+constexpr int PointLane = 63;
+
+struct TPackedLanes {
+  __m512i Nibbles;
+  __mmask64 Bad;  // digit lanes that hold no digit
+};
+
+QORV_AVX512 inline TPackedLanes SpreadNibbles(const std::uint8_t* field, __m512i doubled,
+                                              __mmask64 digitLanes) {
+  const __m512i bytes = _mm512_permutexvar_epi8(doubled, _mm512_loadu_si512(field));
+  const __m512i low = _mm512_and_si512(bytes, _mm512_set1_epi8(0x0F));
+  const __m512i high = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), _mm512_set1_epi8(0x0F));
+  const __m512i nibbles = _mm512_mask_blend_epi8(0x5555555555555555ULL, low, high);
+  return {nibbles, _mm512_mask_cmpgt_epu8_mask(digitLanes, nibbles, _mm512_set1_epi8(9))};
+}
+
+QORV_AVX512 inline __m512i DoubledBytes() {
+  alignas(64) std::uint8_t index[64];
+  for (int j = 0; j < 64; ++j) index[j] = static_cast<std::uint8_t>(j / 2);
+  return _mm512_load_si512(index);
+}
+
+QORV_AVX512 inline void StoreField(std::uint8_t* out, __m512i v, bool wide, __mmask64 lanes) {
+  if (wide) {
+    _mm512_storeu_si512(out, v);
+  } else {
+    _mm512_mask_storeu_epi8(out, lanes, v);
+  }
+}
+
+// The order of a signed text field: the sign character, `digits` digits from lane 0 on, the point
+// before the last d of them when d asks for one (after the sign when d = digits).
+struct TSignedText {
+  __m512i Order;
+  __m512i Extras[2];  // the sign character (positive, negative) and the point in their lanes
+};
+
+QORV_AVX512 inline TSignedText SignedText(int digits, int decimals) {
+  const int width = 1 + digits;
+  const int point = TakesPoint(decimals, digits) ? width - decimals : -1;
+  alignas(64) std::uint8_t shape[64] = {};
+  alignas(64) std::uint8_t extras[2][64] = {};
+  int j = 0;
+  shape[j++] = SignLane;
+  for (int digit = 0; digit < digits; ++digit) {
+    if (j == point) shape[j++] = PointLane;
+    shape[j++] = static_cast<std::uint8_t>(digit);
+  }
+  extras[0][SignLane] = 0x30;
+  extras[1][SignLane] = 0x2D;
+  extras[0][PointLane] = extras[1][PointLane] = 0x2E;
+  return {_mm512_load_si512(shape),
+          {_mm512_load_si512(extras[0]), _mm512_load_si512(extras[1])}};
+}
+
+QORV_AVX512 inline __m512i ApplySignedText(const TSignedText& text, __m512i chars, bool negative) {
+  const __mmask64 extraLanes = 3ULL << SignLane;
+  return _mm512_permutexvar_epi8(text.Order,
+                                 _mm512_mask_blend_epi8(extraLanes, chars, text.Extras[negative]));
+}
+
+QORV_AVX512 void PackedStringLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const int length = segment.InLength;
+  if (length > LongestVectorPacked || !WideReads(batch)) return PlainLoops.Run(segment, batch);
+  const TSignedText text = SignedText(2 * length - 1, segment.Decimals);
+  const __m512i doubled = DoubledBytes();
+  const __mmask64 digitLanes = FirstLanes(static_cast<std::size_t>(2 * length - 1));
+  const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
+  const bool wide = WideStores(segment);
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+    const unsigned sign = in[length - 1] & 0x0F;
+    const TPackedLanes lanes = SpreadNibbles(in, doubled, digitLanes);
+    const __m512i chars = _mm512_or_si512(lanes.Nibbles, _mm512_set1_epi8(0x30));
+    StoreField(out, ApplySignedText(text, chars, sign == 0x0D), wide, outLanes);
+    batch.Careful[r] |= (lanes.Bad != 0) | !IsRegularPackedSign(sign);
+  }
+}
+
+// "zone": the digits stay in their lanes; the last one moves into zone 7 when negative.
+QORV_AVX512 void PackedZoneLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const int length = segment.InLength;
+  if (length > LongestVectorPacked || !WideReads(batch)) return PlainLoops.Run(segment, batch);
+  const __m512i doubled = DoubledBytes();
+  const __mmask64 digitLanes = FirstLanes(static_cast<std::size_t>(2 * length - 1));
+  const __mmask64 lastDigit = 1ULL << (2 * length - 2);
+  const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
+  const bool wide = WideStores(segment);
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+    const unsigned sign = in[length - 1] & 0x0F;
+    const TPackedLanes lanes = SpreadNibbles(in, doubled, digitLanes);
+    const __m512i chars = _mm512_or_si512(lanes.Nibbles, _mm512_set1_epi8(0x30));
+    const __mmask64 negative = sign == 0x0D ? lastDigit : 0;
+    StoreField(out, _mm512_mask_add_epi8(chars, negative, chars, _mm512_set1_epi8(0x40)), wide,
+               outLanes);
+    batch.Careful[r] |= (lanes.Bad != 0) | !IsRegularPackedSign(sign);
+  }
+}
+
+QORV_AVX512 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const std::size_t length = static_cast<std::size_t>(segment.InLength);
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  const bool wide = WideReads(batch) && WideStores(segment);
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+    const unsigned last = in[length - 1];
+    const unsigned sign = last & 0x0F;
+    MapBytes(in, length, out, wide, [](__m512i v) QORV_AVX512 { return v; });
+    out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (sign == 0x0D ? 7 : 3));
+    batch.Careful[r] |= !IsRegularPackedSign(sign);
+  }
+}
+
+// Zoned fields of up to 62 bytes: the low nibbles as digits (a blank's gives "0"), every byte but
+// the last checked for F0 to F9 or a blank in two compares, the last byte's zone read as the sign.
+constexpr int LongestVectorZoned = 62;
+
+QORV_AVX512 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const int length = segment.InLength;
+  if (length > LongestVectorZoned || !WideReads(batch)) return PlainLoops.Run(segment, batch);
+  const TSignedText text = SignedText(length, segment.Decimals);
+  const __mmask64 leading = FirstLanes(static_cast<std::size_t>(length - 1));
+  const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
+  const bool wide = WideStores(segment);
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+    const std::uint8_t last = in[length - 1];
+    const __m512i bytes = _mm512_loadu_si512(in);
+    const __m512i chars =
+        _mm512_or_si512(_mm512_and_si512(bytes, _mm512_set1_epi8(0x0F)), _mm512_set1_epi8(0x30));
+    const __mmask64 digits = _mm512_cmple_epu8_mask(
+        _mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(0xF0))), _mm512_set1_epi8(9));
+    const __mmask64 blanks = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(EbcdicBlank));
+    StoreField(out, ApplySignedText(text, chars, IsNegativeZone(last)), wide, outLanes);
+    batch.Careful[r] |= ((leading & ~(digits | blanks)) != 0) | !IsRegularZonedLast(last);
+  }
+}
+
+}  // namespace
+
+const TSegmentLoops Avx512Loops = {{
+    CopyLoop,
+    TranslateLoop,
+    KanjiToSjisLoop,
+    KanjiToEucLoop,
+    PackedStringLoop,
+    PackedZoneLoop,
+    PackedPackedLoop,
+    plain::LineEndLoop,
+    ZonedLoop,
+    plain::BinaryLoop,
+    plain::UnsignedBinaryLoop,
+}};
+
+}  // namespace qorv
+
+#else
+namespace qorv {
+const TSegmentLoops Avx512Loops = PlainLoops;
+}  // namespace qorv
+#endif

@@ -1,0 +1,103 @@
+// The regular number field, one at a time: a packed field with sign C, D or F and every digit 0
+// to 9, a zoned field of digits (or blanks) with a sign zone. These bodies write a regular field
+// and say whether it was one; every other field (a fault, a blank field, an unsigned packed one)
+// is left to the careful path, which shows its messages.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "NumberText.h"
+
+namespace qorv {
+
+constexpr std::uint8_t PackedDigitChar(unsigned nibble) {
+  return static_cast<std::uint8_t>(nibble <= 9 ? 0x30 + nibble : 0x30);
+}
+
+// Both nibbles of a byte as display digits, a bad nibble written as "0", and whether either is
+// bad: a regular field costs two loads per byte and no test per nibble.
+struct TDigitPair {
+  std::uint8_t Chars[2];  // high nibble, low nibble
+  bool Bad;
+};
+
+inline constexpr std::array<TDigitPair, 256> DigitPairs = [] {
+  std::array<TDigitPair, 256> pairs{};
+  for (unsigned b = 0; b < 256; ++b)
+    pairs[b] = {{PackedDigitChar(b >> 4), PackedDigitChar(b & 0x0F)}, (b >> 4) > 9 || (b & 0x0F) > 9};
+  return pairs;
+}();
+
+// Sign nibbles C, D and F: the signs that every target takes without a message.
+constexpr bool IsRegularPackedSign(unsigned sign) { return (0xB000u >> sign) & 1u; }
+
+// Writes the digits of bytes 1 to n - 1; true when one of them is bad.
+inline bool WritePackedLeadingDigits(const std::uint8_t* field, int length, std::uint8_t* out) {
+  bool bad = false;
+  for (int i = 0; i < length - 1; ++i) {
+    const TDigitPair& pair = DigitPairs[field[i]];
+    std::memcpy(out + 2 * i, pair.Chars, 2);
+    bad |= pair.Bad;
+  }
+  return bad;
+}
+
+// "string": the sign character, 2n - 1 digits, the point before the last d characters.
+inline bool PackedStringRegular(const std::uint8_t* field, int length, std::uint8_t* out,
+                                int decimals) {
+  const unsigned high = field[length - 1] >> 4;
+  const unsigned sign = field[length - 1] & 0x0F;
+  if (!IsRegularPackedSign(sign)) return false;
+  out[0] = sign == 0x0D ? 0x2D : 0x30;
+  const bool bad = WritePackedLeadingDigits(field, length, out + 1) || high > 9;
+  const int width = 2 * length;
+  out[width - 1] = PackedDigitChar(high);
+  InsertDecimalPoint(out, width, decimals, width - 1);
+  return !bad;
+}
+
+// "zone": 2n - 1 digits, the last one in the zone 3 (positive) or 7 (negative).
+inline bool PackedZoneRegular(const std::uint8_t* field, int length, std::uint8_t* out) {
+  const unsigned high = field[length - 1] >> 4;
+  const unsigned sign = field[length - 1] & 0x0F;
+  if (!IsRegularPackedSign(sign)) return false;
+  const bool bad = WritePackedLeadingDigits(field, length, out) || high > 9;
+  out[2 * length - 2] = static_cast<std::uint8_t>((sign == 0x0D ? 0x70 : 0x30) + (high & 0x0F));
+  return !bad;
+}
+
+// "pac": the bytes as they are, the sign nibble 3 (positive) or 7 (negative).
+inline bool PackedPackedRegular(const std::uint8_t* field, int length, std::uint8_t* out) {
+  const unsigned last = field[length - 1];
+  const unsigned sign = last & 0x0F;
+  std::memcpy(out, field, static_cast<std::size_t>(length - 1));
+  out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (sign == 0x0D ? 7 : 3));
+  return IsRegularPackedSign(sign);
+}
+
+// A zoned byte before the last: F0 to F9, or a blank that reads as 0.
+constexpr bool IsRegularZonedDigit(std::uint8_t byte) {
+  return (byte >= 0xF0 && byte <= 0xF9) || byte == EbcdicBlank;
+}
+
+// The last byte: a sign zone A to F (B and D negative) over a digit 0 to 9.
+constexpr bool IsRegularZonedLast(std::uint8_t byte) { return byte >= 0xA0 && (byte & 0x0F) <= 9; }
+constexpr bool IsNegativeZone(std::uint8_t byte) { return (byte >> 4) == 0x0B || (byte >> 4) == 0x0D; }
+
+// "zon" into "string": the sign character, the n digits, the point before the last d.
+inline bool ZonedRegular(const std::uint8_t* field, int length, std::uint8_t* out, int decimals) {
+  const std::uint8_t last = field[length - 1];
+  bool regular = IsRegularZonedLast(last);
+  out[0] = IsNegativeZone(last) ? 0x2D : 0x30;
+  for (int i = 0; i < length - 1; ++i) {
+    out[1 + i] = static_cast<std::uint8_t>(0x30 | (field[i] & 0x0F));  // a blank gives "0"
+    regular &= IsRegularZonedDigit(field[i]);
+  }
+  out[length] = static_cast<std::uint8_t>(0x30 | (last & 0x0F));
+  InsertDecimalPoint(out, 1 + length, decimals, length);
+  return regular;
+}
+
+}  // namespace qorv

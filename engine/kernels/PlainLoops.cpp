@@ -1,0 +1,124 @@
+// The plain loops: one byte, pair or field at a time, on any processor. The other levels are
+// tested against them.
+
+#include <cstring>
+
+#include "BinaryNumber.h"
+#include "KanjiPair.h"
+#include "SegmentLoops.h"
+#include "kernels/NumberFields.h"
+
+namespace qorv {
+namespace {
+
+// The record-by-record walk that every plain loop shares.
+template <typename TBody>
+void ForEachRecord(const TSegment& segment, const TRecordBatch& batch, TBody body) {
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+    body(r, in, out);
+}
+
+void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const auto length = static_cast<std::size_t>(segment.InLength);
+  ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
+    std::memcpy(out, in, length);
+  });
+}
+
+void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const TDirectTable& table = *segment.Table;
+  const int length = segment.InLength;
+  ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
+    for (int i = 0; i < length; ++i) out[i] = table[in[i]];
+  });
+}
+
+// An odd last byte (refused by the checks) is copied as it is.
+void KanjiToSjisLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const int length = segment.InLength;
+  const std::uint8_t mask = segment.InputMask;
+  ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
+    for (int i = 0; i + 1 < length; i += 2) {
+      const TKanjiPair pair = JisToSjis(in[i] & mask, in[i + 1] & mask);
+      out[i] = pair.First;
+      out[i + 1] = pair.Second;
+    }
+    if (length % 2 != 0) out[length - 1] = in[length - 1];
+  });
+}
+
+void KanjiToEucLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const int length = segment.InLength;
+  const int pairBytes = length & ~1;
+  const std::uint8_t mask = segment.InputMask;
+  ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
+    for (int i = 0; i < pairBytes; ++i) out[i] = (in[i] & mask) ^ 0x80;  // JisToEuc
+    if (length % 2 != 0) out[length - 1] = in[length - 1];
+  });
+}
+
+void PackedStringLoop(const TSegment& segment, const TRecordBatch& batch) {
+  ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
+    batch.Careful[r] |= !PackedStringRegular(in, segment.InLength, out, segment.Decimals);
+  });
+}
+
+void PackedZoneLoop(const TSegment& segment, const TRecordBatch& batch) {
+  ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
+    batch.Careful[r] |= !PackedZoneRegular(in, segment.InLength, out);
+  });
+}
+
+void PackedPackedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
+    batch.Careful[r] |= !PackedPackedRegular(in, segment.InLength, out);
+  });
+}
+
+void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
+    batch.Careful[r] |= !ZonedRegular(in, segment.InLength, out, segment.Decimals);
+  });
+}
+
+}  // namespace
+
+void plain::BinaryLoop(const TSegment& segment, const TRecordBatch& batch) {
+  ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
+    ConvertBinaryRange(in, segment.InLength, true, 0, out, 0, segment.Decimals);
+  });
+}
+
+void plain::UnsignedBinaryLoop(const TSegment& segment, const TRecordBatch& batch) {
+  ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
+    ConvertBinaryRange(in, segment.InLength, false, 0, out, 0, segment.Decimals);
+  });
+}
+
+void plain::LineEndLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const std::uint8_t first = segment.LineEnd[0];
+  const std::uint8_t second = segment.LineEnd[1];
+  const bool two = segment.OutLength == 2;
+  ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t*, std::uint8_t* out) {
+    out[0] = first;
+    if (two) out[1] = second;
+  });
+}
+
+const TSegmentLoops PlainLoops = {{
+    CopyLoop,
+    TranslateLoop,
+    KanjiToSjisLoop,
+    KanjiToEucLoop,
+    PackedStringLoop,
+    PackedZoneLoop,
+    PackedPackedLoop,
+    plain::LineEndLoop,
+    ZonedLoop,
+    plain::BinaryLoop,
+    plain::UnsignedBinaryLoop,
+}};
+
+}  // namespace qorv

@@ -1,0 +1,288 @@
+// Whole runs of random instruction sets over random records, through the record-by-record
+// reference loop and through the block loop at every kernel level this processor has, alone and
+// with its worker thread, with chunks and blocks small enough to cut records everywhere: the same
+// output bytes, the same messages in the same order, the same progress calls.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "KernelLevel.h"
+#include "RecordLoops.h"
+#include "TestSupport.h"
+
+namespace qorv {
+namespace {
+
+using test::TBytes;
+using test::TTempDir;
+
+// One random conversion: an instruction file, the input, and how the field of each range is
+// filled.
+struct TRandomRun {
+  std::string Instructions;
+  TBytes Input;
+  std::string Description;  // for a failure
+};
+
+enum class TFill { Text, Kanji, Packed, Zoned };
+
+struct TRange {
+  int Start, End;  // 1-based, inclusive
+  std::string From, To;
+  int Decimals;
+  TFill Fill;
+};
+
+class TRunMaker {
+ public:
+  explicit TRunMaker(unsigned seed) : Random(seed) {}
+
+  TRandomRun Make() {
+    TRandomRun run;
+    const int length = Pick({1, 2, 5, 17, 40, 64, 80, 120, 200, 333}) + Below(4);
+    std::string& text = run.Instructions;
+    text += "length=" + std::to_string(length) + "\n";
+    const char* lineEnds[] = {"", "code=CR,LF\n", "code=CR\n", "code=LF\n"};
+    text += lineEnds[Below(4)];
+    const char* cases[] = {"", "convert=lowercase-into-uppercase\n", "convert=uppercase-into-lowercase\n"};
+    text += cases[Below(3)];
+
+    // Ranges one after the other with gaps, in a shuffled order in the file.
+    std::vector<TRange> ranges;
+    int column = 1 + Below(3);
+    while (column <= length && ranges.size() < 99) {
+      TRange range = RandomRange(column, length);
+      if (range.End > length) break;
+      ranges.push_back(range);
+      column = range.End + 1 + (Below(3) == 0 ? Below(4) : 0);
+    }
+    std::vector<TRange> inFileOrder = ranges;
+    std::shuffle(inFileOrder.begin(), inFileOrder.end(), Random);
+    for (const TRange& r : inFileOrder) {
+      text += std::to_string(r.Start) + "," + std::to_string(r.End) + "," + r.From + "," + r.To;
+      if (r.Decimals != 0 || Below(2) == 0) text += "," + std::to_string(r.Decimals);
+      text += "\n";
+    }
+
+    // A selector over a few columns; the records carry its key about half the time.
+    const bool selector = Below(4) == 0;
+    int keyStart = 0, keyLength = 0;
+    TBytes key;
+    if (selector) {
+      keyLength = 1 + Below(std::min(length, 3));
+      keyStart = 1 + Below(length - keyLength + 1);
+      std::string hex;
+      for (int i = 0; i < keyLength; ++i) {
+        key.push_back(static_cast<std::uint8_t>(Below(3) == 0 ? 0x00 : 0xC1 + Below(3)));
+        const char digits[] = "0123456789abcdef";
+        hex += digits[key.back() >> 4];
+        hex += digits[key.back() & 15];
+      }
+      text += "select=" + std::to_string(keyStart) + "," + std::to_string(keyStart + keyLength - 1) +
+              "," + hex + "\n";
+    }
+
+    const int records = Pick({0, 1, 3, 99, 100, 101, 250, 1000, 3000});
+    for (int r = 0; r < records; ++r) {
+      TBytes record(static_cast<std::size_t>(length));
+      for (auto& b : record) b = static_cast<std::uint8_t>(Random());
+      for (const TRange& range : ranges) Fill(range, record.data() + range.Start - 1);
+      if (selector && Below(2) == 0)
+        std::copy(key.begin(), key.end(), record.begin() + keyStart - 1);
+      run.Input.insert(run.Input.end(), record.begin(), record.end());
+    }
+    for (int i = Below(3) == 0 ? Below(length) : 0; i > 0; --i)  // a piece of a record at the end
+      run.Input.push_back(static_cast<std::uint8_t>(Random()));
+    run.Description = text;
+    return run;
+  }
+
+ private:
+  int Below(int n) { return static_cast<int>(Random() % static_cast<unsigned>(n)); }
+  int Pick(std::initializer_list<int> values) { return *(values.begin() + Below(static_cast<int>(values.size()))); }
+
+  TRange RandomRange(int start, int length) {
+    TRange range{start, start, "", "", 0, TFill::Text};
+    const int room = length - start + 1;
+    switch (Below(11)) {
+      case 8: {  // zoned
+        const int bytes = 1 + Below(Below(4) == 0 ? 70 : 12);
+        range.End = start + bytes - 1;
+        range.From = "zon";
+        range.To = "string";
+        range.Decimals = std::vector<int>{0, 1, 2, bytes, bytes + 1, -1}[Below(6)];
+        range.Fill = TFill::Zoned;
+        break;
+      }
+      case 9:
+      case 10: {  // binary, any bits
+        const int bytes = 1 + Below(8);
+        range.End = start + bytes - 1;
+        range.From = Below(2) == 0 ? "bin" : "ubin";
+        range.To = "string";
+        range.Decimals = Below(4) == 0 ? Below(22) - 1 : 0;
+        break;
+      }
+      case 0:
+      case 1:
+      case 2: {  // packed, into every target, with decimals around the field's edges
+        const int bytes = 1 + Below(Below(4) == 0 ? 33 : 10);
+        range.End = start + bytes - 1;
+        range.From = "pac";
+        range.To = Pick({0, 0, 0, 1, 2, 3}) == 0 ? "string" : std::vector<std::string>{"zone", "pac", "sjis"}[Below(3)];
+        range.Decimals = std::vector<int>{0, 1, 2, 2 * bytes - 1, 2 * bytes, -1, Below(5)}[Below(7)];
+        range.Fill = TFill::Packed;
+        break;
+      }
+      case 3:
+      case 4: {  // kanji, whole pairs
+        const int pairs = 1 + Below(Below(3) == 0 ? 40 : 6);
+        range.End = start + 2 * pairs - 1;
+        range.From = Below(2) == 0 ? "jisk" : "euck";
+        range.To = std::vector<std::string>{"sjis", "euc", "zone", "string", "pac"}[Below(5)];
+        range.Fill = TFill::Kanji;
+        break;
+      }
+      default: {  // EBCDIC, mostly into "jis", sometimes left out
+        range.End = start + Below(std::min(room, Below(3) == 0 ? 150 : 12));
+        range.From = std::vector<std::string>{"ebc", "ebck", "ebca"}[Below(3)];
+        range.To = Below(6) == 0 ? std::vector<std::string>{"sjis", "string"}[Below(2)] : "jis";
+        break;
+      }
+    }
+    return range;
+  }
+
+  void Fill(const TRange& range, std::uint8_t* field) {
+    const int length = range.End - range.Start + 1;
+    if (range.Fill == TFill::Kanji) {
+      for (int i = 0; i < length; ++i)
+        field[i] = static_cast<std::uint8_t>((range.From == "euck" ? 0x80 : 0) | (0x21 + Below(94)));
+    } else if (range.Fill == TFill::Zoned) {
+      for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(0xF0 | Below(10));
+      const int zones[] = {0xC, 0xD, 0xF, 0xC, 0xD, 0xF, 0xA, 0xB, 0xE, 0x4, 0x1};
+      field[length - 1] = static_cast<std::uint8_t>(zones[Below(11)] << 4 | Below(10));
+      switch (Below(12)) {
+        case 0: field[Below(length)] = 0x40; break;  // a blank among the digits
+        case 1: field[Below(length)] = static_cast<std::uint8_t>(Random()); break;
+        case 2: std::fill(field, field + length, 0x40); break;
+        case 3: field[length - 1] = 0x40; break;
+        default: break;
+      }
+    } else if (range.Fill == TFill::Packed) {
+      for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(Below(10) << 4 | Below(10));
+      const int signs[] = {0xC, 0xD, 0xF, 0xC, 0xD, 0xF, 0xC, 0xA, 0xB, 0xE, 0x5};
+      field[length - 1] = static_cast<std::uint8_t>((field[length - 1] & 0xF0) | signs[Below(11)]);
+      switch (Below(12)) {
+        case 0: field[Below(length)] |= 0xB0; break;  // a bad digit
+        case 1: field[Below(length)] = static_cast<std::uint8_t>(Random()); break;
+        case 2: std::fill(field, field + length, 0x40); break;  // blank
+        case 3: field[0] = 0x40; break;                         // partly blank
+        default: break;
+      }
+    }
+  }
+
+  std::mt19937 Random;
+};
+
+// Every host call in one list, in the order made: messages and progress interleaved.
+class TJournalHost final : public TRunHost {
+ public:
+  void ShowRunMessage(std::string_view text) override { Calls.emplace_back(text); }
+  void SetProgress(int position) override { Calls.push_back("progress " + std::to_string(position)); }
+  std::vector<std::string> Calls;
+};
+
+struct TOutcome {
+  TJournalHost Host;
+  TRunStatus Status{};
+  TBytes Output;
+};
+
+TOutcome RunOnce(const TTempDir& dir, const std::string& output, const TRunSettings& settings) {
+  TOutcome outcome;
+  outcome.Status = RunConversion(output, dir.Path("in.dat"), dir.Path("inst.txt"), outcome.Host, settings);
+  if (output != "/dev/full") outcome.Output = test::ReadFile(output);
+  return outcome;
+}
+
+std::vector<TKernelLevel> Levels() {
+  std::vector<TKernelLevel> levels;
+  for (TKernelLevel level : {TKernelLevel::Plain, TKernelLevel::Avx2, TKernelLevel::Avx512})
+    if (level <= ProcessorKernelLevel()) levels.push_back(level);
+  return levels;
+}
+
+TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoop) {
+  constexpr int Cases = 160;
+  std::mt19937 sizes(99);
+  for (int n = 0; n < Cases; ++n) {
+    const TRandomRun run = TRunMaker(1000u + static_cast<unsigned>(n)).Make();
+    SCOPED_TRACE(testing::Message() << "case " << n << "\n" << run.Description);
+    TTempDir dir;
+    dir.Write("inst.txt", run.Instructions);
+    dir.Write("in.dat", run.Input);
+    // Chunks and blocks from a few bytes to many records; one run in ten writes to a full disk.
+    TRunSettings reference;
+    reference.RecordByRecord = true;
+    // Some tens of chunks and blocks per run, ending at any offset in a record.
+    const std::size_t least = run.Input.size() / 40 + 1;
+    reference.Loop.ChunkBytes = least + sizes() % 700;
+    reference.Loop.BlockBytes = least + sizes() % 700;
+    const std::string output = n % 10 == 9 ? "/dev/full" : dir.Path("out.dat");
+    const TOutcome expected = RunOnce(dir, output, reference);
+    ASSERT_FALSE(expected.Host.Calls.empty());
+
+    for (TKernelLevel level : Levels()) {
+      for (TThreads threads : {TThreads::Never, TThreads::Always}) {
+        SCOPED_TRACE(testing::Message() << KernelLevelName(level)
+                                        << (threads == TThreads::Always ? " with a worker" : " alone"));
+        TRunSettings fast = reference;
+        fast.RecordByRecord = false;
+        fast.Loop.Kernels = level;
+        fast.Loop.Threads = threads;
+        const TOutcome got = RunOnce(dir, output, fast);
+        ASSERT_EQ(got.Status, expected.Status);
+        ASSERT_EQ(got.Host.Calls, expected.Host.Calls);
+        ASSERT_EQ(test::HexString(got.Output), test::HexString(expected.Output));
+      }
+    }
+  }
+}
+
+// The runs of RunConversion itself, at the default settings, on input large enough for the
+// worker thread: the same as the reference.
+TEST(DifferentialRun, DefaultRunMatchesTheReferenceOnManyChunks) {
+  TRandomRun run;
+  run.Instructions = "length=120\ncode=CR,LF\nconvert=lowercase-into-uppercase\n1,40,ebck,jis\n"
+                     "41,80,jisk,sjis\n81,85,pac,string,2\n86,90,pac,zone\n91,95,pac,pac\n"
+                     "96,120,ebc,jis\n";
+  std::mt19937 random(3);
+  for (int r = 0; r < 20000; ++r) {
+    for (int i = 0; i < 120; ++i) run.Input.push_back(static_cast<std::uint8_t>(random()));
+    std::uint8_t* record = &run.Input[run.Input.size() - 120];
+    for (int i = 40; i < 80; ++i) record[i] = static_cast<std::uint8_t>(0x21 + random() % 94);
+    for (int i = 80; i < 95; ++i) record[i] = static_cast<std::uint8_t>((random() % 10) << 4 | random() % 10);
+    for (int f = 84; f < 95; f += 5) record[f] = static_cast<std::uint8_t>((record[f] & 0xF0) | 0xC);
+    if (r % 997 == 0) record[82] = 0xAB;  // a fault now and then
+  }
+  TTempDir dir;
+  dir.Write("inst.txt", run.Instructions);
+  dir.Write("in.dat", run.Input);
+  TRunSettings reference;
+  reference.RecordByRecord = true;
+  const TOutcome expected = RunOnce(dir, dir.Path("expected.dat"), reference);
+  TOutcome got;
+  got.Status = RunConversion(dir.Path("out.dat"), dir.Path("in.dat"), dir.Path("inst.txt"), got.Host);
+  EXPECT_EQ(got.Status, TRunStatus::Completed);
+  EXPECT_EQ(got.Host.Calls, expected.Host.Calls);
+  EXPECT_TRUE(test::ReadFile(dir.Path("out.dat")) == expected.Output);
+}
+
+}  // namespace
+}  // namespace qorv

@@ -1,0 +1,287 @@
+// Every kernel level that this processor has, against the plain loops, on every segment kind over
+// batches of records: the same bytes for every record the plain loop converts, the same records
+// left to the careful path, and nothing written outside a record's room or before its segment.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BlockPlan.h"
+#include "CodeTables.h"
+#include "KernelLevel.h"
+#include "SegmentLoops.h"
+
+namespace qorv {
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+
+std::vector<TKernelLevel> VectorLevels() {
+  std::vector<TKernelLevel> levels;
+  for (TKernelLevel level : {TKernelLevel::Avx2, TKernelLevel::Avx512})
+    if (level <= ProcessorKernelLevel()) levels.push_back(level);
+  return levels;
+}
+
+// A number field: mostly regular, with now and then a bad digit, an odd sign, or blanks.
+void FillPacked(std::mt19937& random, std::uint8_t* field, int length) {
+  for (int i = 0; i < length; ++i)
+    field[i] = static_cast<std::uint8_t>((random() % 10) << 4 | random() % 10);
+  static const std::uint8_t Signs[] = {0xC, 0xD, 0xF, 0xC, 0xD, 0xF, 0xA, 0xB, 0xE, 0x3};
+  field[length - 1] = static_cast<std::uint8_t>((field[length - 1] & 0xF0) | Signs[random() % 10]);
+  switch (random() % 8) {
+    case 0: field[random() % length] |= 0xA0; break;                          // bad high nibble
+    case 1: field[random() % length] = static_cast<std::uint8_t>(random()); break;
+    case 2: std::fill(field, field + length, 0x40); break;                     // blank
+    default: break;
+  }
+}
+
+// A zoned field: digits F0 to F9 with now and then a blank, a bad byte or an odd last byte.
+void FillZoned(std::mt19937& random, std::uint8_t* field, int length) {
+  for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(0xF0 | random() % 10);
+  static const std::uint8_t Zones[] = {0xC, 0xD, 0xF, 0xA, 0xB, 0xE, 0xC, 0xD, 0x3, 0x7};
+  field[length - 1] = static_cast<std::uint8_t>(Zones[random() % 10] << 4 | random() % 10);
+  switch (random() % 8) {
+    case 0: field[random() % length] = 0x40; break;
+    case 1: field[random() % length] = static_cast<std::uint8_t>(random()); break;
+    case 2: field[length - 1] = static_cast<std::uint8_t>(0xC0 | (10 + random() % 6)); break;
+    case 3: std::fill(field, field + length, 0x40); break;
+    default: break;
+  }
+}
+
+enum class TFill { Random, Packed, Zoned };
+
+struct TShape {
+  TSegment Segment;
+  TFill Fill;
+};
+
+std::vector<TShape> Shapes() {
+  std::vector<TShape> shapes;
+  auto add = [&](TSegmentKind kind, int inLength, int outLength, TFill fill = TFill::Random) {
+    TSegment segment;
+    segment.Kind = kind;
+    segment.InLength = inLength;
+    segment.OutLength = outLength;
+    shapes.push_back({segment, fill});
+  };
+  for (int length : {1, 2, 3, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 130}) {
+    add(TSegmentKind::Copy, length, length);
+    for (int table = 0; table < 3; ++table) {
+      for (char option : {'0', '1', '2'}) {
+        add(TSegmentKind::Translate, length, length);
+        shapes.back().Segment.Table = &FoldedTable(table, option);
+      }
+    }
+    for (std::uint8_t mask : {std::uint8_t{0xFF}, std::uint8_t{0x7F}}) {
+      add(TSegmentKind::KanjiToSjis, length, length);
+      shapes.back().Segment.InputMask = mask;
+      add(TSegmentKind::KanjiToEuc, length, length);
+      shapes.back().Segment.InputMask = mask;
+    }
+  }
+  for (int length = 1; length <= 33; ++length) {
+    for (int decimals : {-1, 0, 1, 2, 2 * length - 1, 2 * length}) {
+      const bool point = decimals >= 1 && decimals <= 2 * length - 1;
+      add(TSegmentKind::PackedString, length, 2 * length + (point ? 1 : 0), TFill::Packed);
+      shapes.back().Segment.Decimals = decimals;
+    }
+    add(TSegmentKind::PackedZone, length, 2 * length - 1, TFill::Packed);
+    add(TSegmentKind::PackedPacked, length, length, TFill::Packed);
+  }
+  for (int length : {1, 2, 3, 9, 14, 15, 16, 29, 30, 31, 32, 61, 62, 63, 70}) {
+    for (int decimals : {-1, 0, 1, 2, length - 1, length, length + 1}) {
+      add(TSegmentKind::Zoned, length, 1 + length + (decimals >= 1 && decimals <= length ? 1 : 0),
+          TFill::Zoned);
+      shapes.back().Segment.Decimals = decimals;
+    }
+  }
+  const int signedWidths[] = {0, 3, 5, 7, 10, 12, 15, 17, 19};
+  const int unsignedWidths[] = {0, 3, 5, 8, 10, 13, 15, 17, 20};
+  for (int length = 1; length <= 8; ++length) {
+    for (int decimals : {0, 2}) {
+      add(TSegmentKind::Binary, length, 1 + signedWidths[length] + (decimals > 0 ? 1 : 0));
+      shapes.back().Segment.Decimals = decimals;
+      add(TSegmentKind::UnsignedBinary, length, unsignedWidths[length] + (decimals > 0 ? 1 : 0));
+      shapes.back().Segment.Decimals = decimals;
+    }
+  }
+  for (int length : {1, 2}) {
+    add(TSegmentKind::LineEnd, 0, length);
+    shapes.back().Segment.LineEnd[0] = 0x0D;
+    shapes.back().Segment.LineEnd[1] = 0x0A;
+  }
+  return shapes;
+}
+
+constexpr std::uint8_t Guard = 0xEE;
+constexpr std::size_t TailGuard = 64;
+
+// Converts `records` records through one level's loop. Each output record gives the segment
+// `before` bytes ahead of it and `room` bytes from its start; the batch has `pad` bytes to read
+// after its last record.
+struct TOutcome {
+  TBytes Output;
+  TBytes Careful;
+};
+
+TOutcome RunLoop(const TSegmentLoops& loops, TSegment segment, const TBytes& input, int inStride,
+                 int records, int before, int room, std::size_t pad) {
+  segment.OutOffset = before;
+  segment.OutRoom = room;
+  const int outStride = before + room;
+  TOutcome outcome{TBytes(static_cast<std::size_t>(outStride * records) + TailGuard, Guard),
+                   TBytes(static_cast<std::size_t>(records), 0)};
+  TRecordBatch batch;
+  batch.In = input.data();
+  batch.InStride = static_cast<std::size_t>(inStride);
+  batch.Out = outcome.Output.data();
+  batch.OutStride = static_cast<std::size_t>(outStride);
+  batch.Count = static_cast<std::size_t>(records);
+  batch.InPad = pad;
+  batch.Careful = outcome.Careful.data();
+  loops.Run(segment, batch);
+  return outcome;
+}
+
+TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
+  const std::vector<TKernelLevel> levels = VectorLevels();
+  if (levels.empty()) GTEST_SKIP() << "this processor has no vector level";
+  std::mt19937 random(5);
+  constexpr int Records = 6;
+  for (const TShape& shape : Shapes()) {
+    TSegment segment = shape.Segment;
+    const int inOffset = static_cast<int>(random() % 4);
+    segment.InOffset = inOffset;
+    const int inStride = inOffset + segment.InLength + static_cast<int>(random() % 3);
+    TBytes input(static_cast<std::size_t>(inStride * Records) + BatchPad);
+    for (auto& b : input) b = static_cast<std::uint8_t>(random());
+    for (int r = 0; r < Records; ++r) {
+      std::uint8_t* field = &input[r * inStride + inOffset];
+      if (shape.Fill == TFill::Packed) FillPacked(random, field, segment.InLength);
+      if (shape.Fill == TFill::Zoned) FillZoned(random, field, segment.InLength);
+    }
+    for (std::size_t pad : {std::size_t{0}, BatchPad}) {
+      for (int extraRoom : {0, 1, 40, 70}) {
+        const int room = segment.OutLength + extraRoom;
+        const int before = static_cast<int>(random() % 3);
+        const TOutcome plain = RunLoop(PlainLoops, segment, input, inStride, Records, before, room, pad);
+        for (TKernelLevel level : levels) {
+          SCOPED_TRACE(testing::Message()
+                       << KernelLevelName(level) << " kind " << static_cast<int>(segment.Kind)
+                       << " length " << segment.InLength << " out " << segment.OutLength
+                       << " decimals " << segment.Decimals << " pad " << pad << " room " << room);
+          const TOutcome fast = RunLoop(SegmentLoopsFor(level), segment, input, inStride, Records,
+                                        before, room, pad);
+          ASSERT_EQ(fast.Careful, plain.Careful);
+          for (int r = 0; r < Records; ++r) {
+            const auto record = fast.Output.begin() + r * (before + room);
+            ASSERT_EQ(TBytes(record, record + before), TBytes(static_cast<std::size_t>(before), Guard))
+                << "wrote before its segment in record " << r;
+            if (plain.Careful[r] != 0) continue;  // the careful path writes such records again
+            const auto expected = plain.Output.begin() + r * (before + room) + before;
+            ASSERT_EQ(TBytes(record + before, record + before + segment.OutLength),
+                      TBytes(expected, expected + segment.OutLength))
+                << "record " << r;
+          }
+          ASSERT_EQ(TBytes(fast.Output.end() - TailGuard, fast.Output.end()), TBytes(TailGuard, Guard))
+              << "wrote past the last record's room";
+        }
+      }
+    }
+  }
+}
+
+// The plain loops leave exactly the irregular number fields to the careful path.
+TEST(SegmentLoops, PlainPackedLoopsFlagEveryIrregularField) {
+  struct TFlagCase {
+    const char* Name;
+    TBytes Field;
+    bool String, Zone, Packed;  // flagged for each target
+  };
+  const TFlagCase cases[] = {
+      {"Positive", {0x12, 0x3C}, false, false, false},
+      {"Negative", {0x12, 0x3D}, false, false, false},
+      {"SignF", {0x12, 0x3F}, false, false, false},
+      {"Unsigned", {0x12, 0x34}, true, true, true},
+      {"SignA", {0x12, 0x3A}, true, true, true},
+      {"BadDigit", {0x1B, 0x3C}, true, true, false},
+      {"BadLastDigit", {0x12, 0xFC}, true, true, false},
+      {"Blank", {0x40, 0x40}, true, true, true},
+  };
+  for (const TFlagCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSegmentKind kinds[] = {TSegmentKind::PackedString, TSegmentKind::PackedZone,
+                                  TSegmentKind::PackedPacked};
+    const bool expected[] = {c.String, c.Zone, c.Packed};
+    for (int k = 0; k < 3; ++k) {
+      TSegment segment;
+      segment.Kind = kinds[k];
+      segment.InLength = 2;
+      segment.OutLength = segment.OutRoom = 4;
+      TBytes out(8, Guard);
+      std::uint8_t careful = 0;
+      TRecordBatch batch;
+      batch.In = c.Field.data();
+      batch.InStride = 2;
+      batch.Out = out.data();
+      batch.OutStride = 4;
+      batch.Count = 1;
+      batch.Careful = &careful;
+      PlainLoops.Run(segment, batch);
+      EXPECT_EQ(careful != 0, expected[k]) << "kind " << k;
+    }
+  }
+}
+
+TEST(SegmentLoops, PlainZonedLoopFlagsEveryIrregularField) {
+  struct TFlagCase {
+    const char* Name;
+    TBytes Field;
+    bool Flagged;
+  };
+  const TFlagCase cases[] = {
+      {"Positive", {0xF1, 0xC2}, false},   {"Negative", {0xF1, 0xD2}, false},
+      {"ZoneA", {0xF1, 0xA2}, false},      {"ZoneB", {0xF1, 0xB2}, false},
+      {"ZoneE", {0xF1, 0xE2}, false},      {"ZoneF", {0xF1, 0xF2}, false},
+      {"BlankDigit", {0x40, 0xC2}, false}, {"BadZone", {0xF1, 0x32}, true},
+      {"BadLastDigit", {0xF1, 0xCA}, true}, {"BadDigit", {0xC1, 0xC2}, true},
+      {"BlankLast", {0xF1, 0x40}, true},   {"Blank", {0x40, 0x40}, true},
+  };
+  for (const TFlagCase& c : cases) {
+    TSegment segment;
+    segment.Kind = TSegmentKind::Zoned;
+    segment.InLength = 2;
+    segment.OutLength = segment.OutRoom = 3;
+    TBytes out(3);
+    std::uint8_t careful = 0;
+    TRecordBatch batch;
+    batch.In = c.Field.data();
+    batch.InStride = 2;
+    batch.Out = out.data();
+    batch.OutStride = 3;
+    batch.Count = 1;
+    batch.Careful = &careful;
+    PlainLoops.Run(segment, batch);
+    EXPECT_EQ(careful != 0, c.Flagged) << c.Name;
+  }
+}
+
+TEST(KernelLevel, NamesAndTheForcedLevel) {
+  for (TKernelLevel level : {TKernelLevel::Plain, TKernelLevel::Avx2, TKernelLevel::Avx512}) {
+    TKernelLevel parsed{};
+    ASSERT_TRUE(ParseKernelLevel(KernelLevelName(level), parsed));
+    EXPECT_EQ(parsed, level);
+  }
+  TKernelLevel parsed{};
+  EXPECT_FALSE(ParseKernelLevel("AVX2", parsed));
+  EXPECT_FALSE(ParseKernelLevel("", parsed));
+  EXPECT_LE(ActiveKernelLevel(), ProcessorKernelLevel());
+}
+
+}  // namespace
+}  // namespace qorv
