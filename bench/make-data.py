@@ -14,6 +14,9 @@ Every data file is SIZE_MIB of fixed-length records, made of one deterministic 1
   mixed.dat    120-byte records: 40 bytes of EBCDIC text, 40 of JIS kanji, 8 packed fields
   zoned.dat    40-byte records of five zoned fields of 8 digits, signs C, D and F
   binary.dat   40-byte records of eight binary fields of 2, 4 and 8 bytes
+  copybook.dat 200-byte records of 40 fields in the order of a real extract (COPYBOOK below):
+               text with katakana, kanji, zoned, packed and binary numbers; a record type of
+               "01" in nine records of ten and "02" in the others, for the selector
 """
 import os
 import random
@@ -25,6 +28,35 @@ TEXT_BYTES = [b for b in range(0x40, 0xFA)
               and not 0xDA <= b <= 0xDF and b != 0xE1 and not 0xEA <= b <= 0xEF]
 
 BINARY_WIDTHS = (2, 4, 8, 2, 4, 8, 4, 8)
+
+# The copybook record: (kind, size, decimals). Kinds: T text ("ebck"), K kanji ("jisk"), Z zoned
+# digits, P packed digits (size in digits), B signed and U unsigned binary bytes.
+COPYBOOK = [
+    ('T', 3), ('Z', 6, 0), ('T', 3), ('K', 10), ('T', 3), ('P', 9, 0), ('B', 4, 0), ('T', 3),
+    ('P', 11, 2), ('P', 11, 2), ('Z', 7, 0), ('K', 20), ('T', 3), ('U', 2, 0), ('P', 5, 0),
+    ('Z', 4, 0), ('T', 3), ('P', 15, 2), ('U', 8, 0), ('T', 3), ('Z', 2, 0), ('P', 3, 1),
+    ('T', 3), ('B', 2, 0), ('P', 7, 4), ('Z', 1, 0), ('T', 10), ('P', 15, 3), ('K', 10),
+    ('Z', 8, 2), ('B', 4, 2), ('T', 3), ('P', 9, 2), ('Z', 5, 0), ('T', 3), ('B', 8, 0),
+    ('P', 9, 0), ('Z', 3, 0), ('Z', 1, 0), ('T', 3),
+]
+
+
+def copybook_bytes(field):
+    return field[1] // 2 + 1 if field[0] == 'P' else field[1]
+
+
+def copybook_instructions():
+    codes = {'T': 'ebck,jis', 'K': 'jisk,sjis', 'Z': 'zon,string', 'P': 'pac,string',
+             'B': 'bin,string', 'U': 'ubin,string'}
+    lines = ['length=200', 'code=CR,LF', 'select=1,2,f0f1']
+    column = 1
+    for field in COPYBOOK:
+        end = column + copybook_bytes(field) - 1
+        decimals = f',{field[2]}' if len(field) > 2 and field[2] else ''
+        lines.append(f'{column},{end},{codes[field[0]]}{decimals}')
+        column = end + 1
+    assert column == 201 and len(COPYBOOK) == 40
+    return '\n'.join(lines) + '\n'
 
 INSTRUCTIONS = {
     'ebc-crlf.txt': 'length=80\ncode=CR,LF\n1,80,ebc,jis\n',
@@ -41,6 +73,7 @@ INSTRUCTIONS = {
         f'{1 + sum(BINARY_WIDTHS[:i])},{sum(BINARY_WIDTHS[:i + 1])},{"bin" if i % 2 else "ubin"},'
         f'string,{i % 3}\n' for i in range(len(BINARY_WIDTHS))),
     'select.txt': 'length=80\ncode=CR,LF\nselect=1,1,c4\n1,80,ebc,jis\n',
+    'copybook.txt': copybook_instructions(),
 }
 
 
@@ -76,6 +109,27 @@ def binary_record(rng, _):
     return b''.join(rng.getrandbits(8 * width).to_bytes(width, 'big') for width in BINARY_WIDTHS)
 
 
+def copybook_field(rng, field):
+    kind, size = field[0], field[1]
+    if kind == 'T':
+        return bytes(rng.choice(TEXT_BYTES) for _ in range(size))
+    if kind == 'K':
+        return kanji_record(rng, 0)[:size]
+    if kind == 'Z':
+        digits = [0xF0 | rng.randint(0, 9) for _ in range(size)]
+        digits[-1] = rng.choice((0xC0, 0xD0, 0xF0)) | digits[-1] & 0x0F
+        return bytes(digits)
+    if kind == 'P':
+        nibbles = [rng.randint(0, 9) for _ in range(size)] + [rng.choice((0xC, 0xD, 0xF))]
+        return bytes(nibbles[i] << 4 | nibbles[i + 1] for i in range(0, size + 1, 2))
+    return rng.getrandbits(8 * size).to_bytes(size, 'big')
+
+
+def copybook_record(rng, index):
+    record = b''.join(copybook_field(rng, field) for field in COPYBOOK)
+    return (b'\xf0\xf2' if index % 10 == 9 else b'\xf0\xf1') + record[2:]
+
+
 def mixed_record(rng, index):
     return text_record(rng, index)[:40] + kanji_record(rng, index)[:40] + packed_record(rng, index)
 
@@ -103,6 +157,7 @@ def main():
     write(os.path.join(folder, 'mixed.dat'), mixed_record, 120, size)
     write(os.path.join(folder, 'zoned.dat'), zoned_record, 40, size)
     write(os.path.join(folder, 'binary.dat'), binary_record, 40, size)
+    write(os.path.join(folder, 'copybook.dat'), copybook_record, 200, size)
     with open(os.path.join(folder, 'kanji.dat'), 'rb') as jis, \
             open(os.path.join(folder, 'kanji-euc.dat'), 'wb') as euc:
         high = bytes(b | 0x80 for b in range(256))

@@ -45,6 +45,7 @@ QORV = [
     ('mixed record', 'mixed.txt', 'mixed.dat', 'mixed'),
     ('zon→string', 'zoned.txt', 'zoned.dat', 'zoned'),
     ('bin→string', 'binary.txt', 'binary.dat', 'binary'),
+    ('copybook record', 'copybook.txt', 'copybook.dat', 'copybook'),
     ('select 1 in 10', 'select.txt', 'text.dat', 'select'),
 ]
 
