@@ -1,0 +1,109 @@
+// Options with their values (as "--name VALUE" or "--name=VALUE"), flags and the one copybook.
+
+#include "CommandLine.h"
+
+#include "CopybookMessages.h"
+
+namespace qorv::copybook {
+
+const char* const UsageText =
+    "usage: qorv-copybook [OPTIONS] COPYBOOK\n"
+    "\n"
+    "Reads a COBOL copybook and writes the qorv instruction file that converts its records,\n"
+    "and on request a field map (CSV) of where each field lands in the output.\n"
+    "\n"
+    "  -o, --output FILE      write the instruction file here (default: standard output)\n"
+    "  --map FILE             write the field map here\n"
+    "  --text CODE            code of alphanumeric fields: ebc, ebck or ebca (default ebck)\n"
+    "  --kanji CODE           code of DBCS fields: jisk or euck (default jisk)\n"
+    "  --kanji-to CODE        target of DBCS fields: sjis or euc (default sjis)\n"
+    "  --line-end END         none, CR, LF or CR,LF (default CR,LF)\n"
+    "  --record NAME          the 01-level record to use (default: the first)\n"
+    "  --redefines NAME       use this REDEFINES item instead of the item it redefines\n"
+    "                         (repeatable)\n"
+    "  --free                 free-form source (default: fixed form, code in columns 8 to 72)\n"
+    "  --help, --version\n"
+    "\n"
+    "COPYBOOK \"-\" reads standard input. Messages go to standard error, one per line.\n"
+    "Exit status: 0 when the instruction file was written (warnings included), 1 when the\n"
+    "copybook cannot be turned into one (no file is written or changed), 2 for a wrong\n"
+    "command line.\n";
+
+bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& commandLine,
+                      std::string& error) {
+  std::vector<std::string> positional;
+  TCopybookOptions& options = commandLine.Options;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string argument = arguments[i];
+    if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+      positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h") {
+      commandLine.Help = true;
+      continue;
+    }
+    if (argument == "--version") {
+      commandLine.Version = true;
+      continue;
+    }
+    if (argument == "--free") {
+      options.FreeForm = true;
+      continue;
+    }
+    std::string value;
+    bool hasValue = false;
+    const std::size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+      argument.resize(equals);
+      hasValue = true;
+    }
+    std::string* target = nullptr;
+    if (argument == "-o" || argument == "--output") target = &commandLine.OutputPath;
+    else if (argument == "--map") target = &commandLine.MapPath;
+    else if (argument == "--text") target = &options.TextCode;
+    else if (argument == "--kanji") target = &options.KanjiCode;
+    else if (argument == "--kanji-to") target = &options.KanjiTarget;
+    else if (argument == "--line-end") target = &options.LineEnd;
+    else if (argument == "--record") target = &options.Record;
+    std::string redefines;
+    if (argument == "--redefines") target = &redefines;
+    if (target == nullptr) {
+      error = MsgUnknownOption(argument);
+      return false;
+    }
+    if (!hasValue) {
+      if (i + 1 >= arguments.size()) {
+        error = MsgOptionNeedsValue(argument);
+        return false;
+      }
+      value = arguments[++i];
+    }
+    *target = value;
+    if (target == &redefines) options.Redefines.push_back(redefines);
+    const bool empty = value.empty();
+    std::string lineEnd;
+    if (empty || (target == &options.TextCode && !IsTextCode(value)) ||
+        (target == &options.KanjiCode && !IsKanjiCode(value)) ||
+        (target == &options.KanjiTarget && !IsKanjiTarget(value)) ||
+        (target == &options.LineEnd && !LineEndValue(value, lineEnd))) {
+      error = MsgBadOptionValue(argument, value);
+      return false;
+    }
+  }
+  if (commandLine.Help || commandLine.Version) return true;
+  if (positional.size() != 1) {
+    error = std::string(MsgOneCopybook);
+    return false;
+  }
+  commandLine.CopybookPath = positional.front();
+  return true;
+}
+
+}  // namespace qorv::copybook

@@ -1,0 +1,67 @@
+// The stages in order, each refusal stopping the run before the next stage.
+
+#include "Copybook.h"
+
+#include "CopybookMessages.h"
+#include "Entries.h"
+#include "InstructionWriter.h"
+#include "ItemTree.h"
+#include "Layout.h"
+#include "SourceText.h"
+#include "Tokens.h"
+
+namespace qorv::copybook {
+
+bool IsTextCode(std::string_view code) { return code == "ebc" || code == "ebck" || code == "ebca"; }
+bool IsKanjiCode(std::string_view code) { return code == "jisk" || code == "euck"; }
+bool IsKanjiTarget(std::string_view code) { return code == "sjis" || code == "euc"; }
+
+bool LineEndValue(std::string_view end, std::string& value) {
+  const std::string upper = ToUpper(end);
+  if (upper == "NONE") {
+    value.clear();
+    return true;
+  }
+  if (upper == "CR" || upper == "LF" || upper == "CR,LF") {
+    value = upper;
+    return true;
+  }
+  return false;
+}
+
+TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions& options) {
+  TCopybookResult result;
+  TDiagnostics diagnostics;
+  TWrittenFiles files;
+  TWriterOptions writer;
+  std::string lineEnd;
+  if (!IsTextCode(options.TextCode)) diagnostics.Error(0, MsgBadOptionValue("--text", options.TextCode));
+  if (!IsKanjiCode(options.KanjiCode)) diagnostics.Error(0, MsgBadOptionValue("--kanji", options.KanjiCode));
+  if (!IsKanjiTarget(options.KanjiTarget))
+    diagnostics.Error(0, MsgBadOptionValue("--kanji-to", options.KanjiTarget));
+  if (!LineEndValue(options.LineEnd, lineEnd)) diagnostics.Error(0, MsgBadOptionValue("--line-end", options.LineEnd));
+  writer.TextCode = options.TextCode;
+  writer.KanjiCode = options.KanjiCode;
+  writer.KanjiTarget = options.KanjiTarget;
+  writer.LineEnd = lineEnd;
+
+  if (!diagnostics.HasErrors()) {
+    const TSourceText text = ReadSourceText(source, options.FreeForm, diagnostics);
+    const std::vector<TEntry> entries = ParseEntries(Tokenize(text), diagnostics);
+    TRecord record;
+    TLayout layout;
+    result.Written = !diagnostics.HasErrors() && BuildRecord(entries, options.Record, record, diagnostics) &&
+                     LayOutRecord(record, options.Redefines, layout, diagnostics) &&
+                     WriteInstructions(layout, writer, files, diagnostics);
+    if (result.Written) {
+      result.Instructions = std::move(files.Instructions);
+      result.Map = std::move(files.Map);
+      diagnostics.Note(0, MsgWritten(layout.RecordLength, files.LineCount));
+    }
+  }
+  if (!result.Written) diagnostics.Note(0, std::string(MsgNotWritten));
+  result.Messages = diagnostics.Lines();
+  return result;
+}
+
+}  // namespace qorv::copybook

@@ -1,0 +1,38 @@
+// qorv-copybook's library face: a COBOL copybook in, an instruction file for qorv and a field map
+// out. The stages (source form, tokens, entries, item tree, layout, writer) have headers of their
+// own; this runs them in order and stops at the first stage that refuses.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv::copybook {
+
+struct TCopybookOptions {
+  std::string TextCode = "ebck";     // "ebc", "ebck" or "ebca"
+  std::string KanjiCode = "jisk";    // "jisk" or "euck"
+  std::string KanjiTarget = "sjis";  // "sjis" or "euc"
+  std::string LineEnd = "CR,LF";     // "none", "CR", "LF" or "CR,LF"
+  std::string Record;                // the 01-level record to use; empty: the first
+  std::vector<std::string> Redefines;  // REDEFINES items to use in place of what they redefine
+  bool FreeForm = false;
+};
+
+struct TCopybookResult {
+  bool Written = false;  // false: the copybook was refused and nothing may be written
+  std::string Instructions;
+  std::string Map;
+  std::vector<std::string> Messages;  // one line each, in order, the closing line last
+};
+
+TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions& options);
+
+// The accepted values of the options, as the command line checks them.
+bool IsTextCode(std::string_view code);
+bool IsKanjiCode(std::string_view code);
+bool IsKanjiTarget(std::string_view code);
+// The "code=" value for a --line-end value (letters in any case), "" for "none"; false if unknown.
+bool LineEndValue(std::string_view end, std::string& value);
+
+}  // namespace qorv::copybook

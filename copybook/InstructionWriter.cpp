@@ -1,0 +1,121 @@
+// Conversion lines, merged where the converted bytes run on, and the CSV field map.
+
+#include "InstructionWriter.h"
+
+#include <array>
+#include <vector>
+
+#include "CopybookMessages.h"
+
+namespace qorv::copybook {
+namespace {
+
+// Digits that "bin" and "ubin" write for a field of 1 to 8 bytes: those of 2^(8n-1) and of
+// 2^(8n) - 1.
+constexpr std::array<int, 9> SignedBinaryDigits = {0, 3, 5, 7, 10, 12, 15, 17, 19};
+constexpr std::array<int, 9> UnsignedBinaryDigits = {0, 3, 5, 8, 10, 13, 15, 17, 20};
+
+// A point goes before the last d of D digits when 1 <= d <= D.
+int PointLength(int decimals, std::int64_t digits) { return decimals >= 1 && decimals <= digits ? 1 : 0; }
+
+struct TLine {
+  std::int64_t Start;  // 0-based, inclusive
+  std::int64_t End;    // 0-based, exclusive
+  std::string_view From;
+  std::string_view To;
+  int Decimals;
+  bool Mergeable;  // text and DBCS lines take the next field of their kind that follows at once
+};
+
+bool IsNumber(TFieldKind kind) {
+  return kind == TFieldKind::Zoned || kind == TFieldKind::Packed || kind == TFieldKind::Binary ||
+         kind == TFieldKind::UnsignedBinary || kind == TFieldKind::SignedText;
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::int64_t OutputLength(TFieldKind kind, std::int64_t size, int decimals) {
+  switch (kind) {
+    case TFieldKind::Zoned: return size + 1 + PointLength(decimals, size);
+    case TFieldKind::Packed: return 2 * size + PointLength(decimals, 2 * size - 1);
+    case TFieldKind::Binary: {
+      const int digits = SignedBinaryDigits[static_cast<std::size_t>(size)];
+      return 1 + digits + PointLength(decimals, digits);
+    }
+    case TFieldKind::UnsignedBinary: {
+      const int digits = UnsignedBinaryDigits[static_cast<std::size_t>(size)];
+      return digits + PointLength(decimals, digits);
+    }
+    default: return size;
+  }
+}
+
+bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWrittenFiles& files,
+                       TDiagnostics& diagnostics) {
+  std::vector<TLine> lines;
+  std::string map = "field,input_start,input_end,output_start,output_end,code,target,decimals\n";
+  std::int64_t input = 0;
+  std::int64_t output = 0;
+  for (const TField& field : layout.Fields) {
+    output += field.Offset - input;  // slack bytes before the field are copied
+    const std::int64_t length = OutputLength(field.Kind, field.Size, field.Decimals);
+    std::string_view from = "copy", to;
+    bool mergeable = false;
+    switch (field.Kind) {
+      case TFieldKind::Text:
+      case TFieldKind::SignedText: from = options.TextCode; to = "jis"; mergeable = true; break;
+      case TFieldKind::Dbcs: from = options.KanjiCode; to = options.KanjiTarget; mergeable = true; break;
+      case TFieldKind::Zoned: from = "zon"; to = "string"; break;
+      case TFieldKind::Packed: from = "pac"; to = "string"; break;
+      case TFieldKind::Binary: from = "bin"; to = "string"; break;
+      case TFieldKind::UnsignedBinary: from = "ubin"; to = "string"; break;
+      case TFieldKind::Copied: break;
+    }
+    if (!to.empty()) {
+      TLine* last = lines.empty() ? nullptr : &lines.back();
+      if (mergeable && last != nullptr && last->Mergeable && last->End == field.Offset && last->From == from) {
+        last->End = field.Offset + field.Size;
+      } else {
+        const int decimals = IsNumber(field.Kind) && field.Kind != TFieldKind::SignedText ? field.Decimals : 0;
+        lines.push_back({field.Offset, field.Offset + field.Size, from, to, decimals, mergeable});
+      }
+    }
+    if (field.Named) {
+      map += CsvField(field.Path) + "," + std::to_string(field.Offset + 1) + "," +
+             std::to_string(field.Offset + field.Size) + "," + std::to_string(output + 1) + "," +
+             std::to_string(output + length) + "," + std::string(from) + "," + std::string(to) + "," +
+             (IsNumber(field.Kind) ? std::to_string(field.Decimals) : "") + "\n";
+    }
+    output += length;
+    input = field.Offset + field.Size;
+  }
+  if (lines.size() > MaxConversionLines) {
+    diagnostics.Error(0, MsgTooManyLines(static_cast<int>(lines.size())));
+    return false;
+  }
+
+  std::string instructions = "length=" + std::to_string(layout.RecordLength) + "\n";
+  if (!options.LineEnd.empty()) instructions += "code=" + std::string(options.LineEnd) + "\n";
+  for (const TLine& line : lines) {
+    instructions += std::to_string(line.Start + 1) + "," + std::to_string(line.End) + "," +
+                    std::string(line.From) + "," + std::string(line.To);
+    if (line.Decimals > 0) instructions += "," + std::to_string(line.Decimals);
+    instructions += "\n";
+  }
+  files.Instructions = std::move(instructions);
+  files.Map = std::move(map);
+  files.LineCount = static_cast<int>(lines.size());
+  return true;
+}
+
+}  // namespace qorv::copybook

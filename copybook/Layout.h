@@ -1,0 +1,36 @@
+// The fifth stage: sizes and offsets of the record's items (OCCURS, REDEFINES, the slack bytes of
+// SYNCHRONIZED items), the choice among redefinitions, and the record as a list of elementary
+// fields in column order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Diagnostics.h"
+#include "ItemTree.h"
+
+namespace qorv::copybook {
+
+inline constexpr std::int64_t MaxRecordBytes = 5000;
+
+struct TField {
+  std::string Path;  // the map's name: "ACCOUNT.DETAIL(2).NUMBER"
+  bool Named;        // false for FILLER: converted, but left out of the map
+  std::int64_t Offset;
+  std::int64_t Size;
+  TFieldKind Kind;
+  int Digits;
+  int Decimals;
+};
+
+struct TLayout {
+  std::int64_t RecordLength = 0;
+  std::vector<TField> Fields;  // one per occurrence of each elementary item, in column order
+};
+
+// `redefines` holds the names given with --redefines. False when a message refuses the layout.
+bool LayOutRecord(TRecord& record, const std::vector<std::string>& redefines, TLayout& layout,
+                  TDiagnostics& diagnostics);
+
+}  // namespace qorv::copybook

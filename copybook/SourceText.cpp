@@ -1,0 +1,173 @@
+// Fixed and free source form: columns, comment lines, continuation of words and literals.
+
+#include "SourceText.h"
+
+#include <algorithm>
+
+#include "CopybookMessages.h"
+
+namespace qorv::copybook {
+namespace {
+
+constexpr std::size_t IndicatorColumn = 6;  // column 7, 0-based
+constexpr std::size_t CodeColumn = 7;       // column 8
+constexpr std::size_t CodeWidth = 65;       // columns 8 to 72
+constexpr std::size_t TabWidth = 8;         // tab stops at columns 9, 17, 25, ...
+
+bool IsQuote(char c) { return c == '\'' || c == '"'; }
+
+// A physical line with tabs expanded (fixed form) or turned into a space (free form), and other
+// control characters turned into spaces, so that columns count bytes as the compiler counts them.
+std::string CleanLine(std::string_view raw, bool freeForm) {
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  std::string line;
+  line.reserve(raw.size());
+  for (const char c : raw) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\t' && !freeForm) {
+      line.append(TabWidth - line.size() % TabWidth, ' ');
+    } else {
+      line += byte < 0x20 || byte == 0x7F ? ' ' : c;
+    }
+  }
+  return line;
+}
+
+class TSourceReader {
+ public:
+  TSourceReader(bool freeForm, TDiagnostics& diagnostics)
+      : FreeForm(freeForm), Diagnostics(diagnostics) {}
+
+  void ReadLine(std::string_view raw, int lineNumber) {
+    const std::string line = CleanLine(raw, FreeForm);
+    if (FreeForm) {
+      const std::size_t first = line.find_first_not_of(' ');
+      if (first == std::string::npos || line[first] == '*') return;  // blank or comment line
+      StartLine(lineNumber);
+      AppendCode(line, lineNumber);
+      return;
+    }
+    const char indicator = line.size() > IndicatorColumn ? line[IndicatorColumn] : ' ';
+    const std::string_view code =
+        line.size() > CodeColumn ? std::string_view(line).substr(CodeColumn, CodeWidth) : "";
+    switch (indicator) {
+      case ' ':
+        StartLine(lineNumber);
+        AppendCode(code, lineNumber);
+        break;
+      case '-':
+        Continue(code, lineNumber);
+        break;
+      case '*': case '/': case 'D': case 'd':  // comment, page eject, debugging line
+        break;
+      default:
+        Diagnostics.Error(lineNumber, MsgBadIndicator(indicator));
+        break;
+    }
+  }
+
+  TSourceText Finish() {
+    CloseOpenLiteral();
+    return std::move(Result);
+  }
+
+ private:
+  void CloseOpenLiteral() {
+    if (OpenQuote == 0) return;
+    Diagnostics.Error(OpenLine, std::string(MsgLiteralNotClosed));
+    Result.Text += OpenQuote;
+    OpenQuote = 0;
+  }
+
+  void MarkLine(int lineNumber) { Result.LineStarts.emplace_back(Result.Text.size(), lineNumber); }
+
+  void StartLine(int lineNumber) {
+    CloseOpenLiteral();
+    if (!Result.Text.empty()) Result.Text += '\n';
+    MarkLine(lineNumber);
+    HasCode = true;
+  }
+
+  // A continuation line goes on with the literal that the line before left open, from the
+  // character after its first quote, or else joins its first word to the last word before it.
+  void Continue(std::string_view code, int lineNumber) {
+    if (!HasCode) {
+      StartLine(lineNumber);
+      AppendCode(code, lineNumber);
+      return;
+    }
+    const std::size_t first = code.find_first_not_of(' ');
+    if (first == std::string_view::npos) return;
+    if (OpenQuote != 0) {
+      if (!IsQuote(code[first])) {
+        Diagnostics.Error(lineNumber, std::string(MsgContinuationQuote));
+        StartLine(lineNumber);
+        AppendCode(code, lineNumber);
+        return;
+      }
+      MarkLine(lineNumber);
+      AppendCode(code.substr(first + 1), lineNumber);
+      return;
+    }
+    MarkLine(lineNumber);
+    AppendCode(code.substr(first), lineNumber);
+  }
+
+  // Appends code, tracking quotes so that "*>" inside a literal is no comment. A literal still
+  // open at the end of a fixed-form line runs to column 72 and waits for a continuation line.
+  void AppendCode(std::string_view code, int lineNumber) {
+    std::size_t end = code.size();
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      const char c = code[i];
+      if (OpenQuote != 0) {
+        if (c == OpenQuote) OpenQuote = 0;  // a doubled quote closes and reopens: same result
+      } else if (IsQuote(c)) {
+        OpenQuote = c;
+        OpenLine = lineNumber;
+      } else if (c == '*' && i + 1 < code.size() && code[i + 1] == '>') {
+        end = i;
+        break;
+      }
+    }
+    std::string_view kept = code.substr(0, end);
+    if (OpenQuote != 0 && !FreeForm) {
+      Result.Text.append(kept);
+      Result.Text.append(CodeWidth - std::min(CodeWidth, kept.size()), ' ');
+      return;
+    }
+    while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+    Result.Text.append(kept);
+    if (FreeForm) CloseOpenLiteral();  // free form has no continuation of literals
+  }
+
+  bool FreeForm;
+  TDiagnostics& Diagnostics;
+  TSourceText Result;
+  char OpenQuote = 0;
+  int OpenLine = 0;
+  bool HasCode = false;
+};
+
+}  // namespace
+
+int TSourceText::LineAt(std::size_t offset) const {
+  const auto after = std::upper_bound(
+      LineStarts.begin(), LineStarts.end(), offset,
+      [](std::size_t value, const std::pair<std::size_t, int>& start) { return value < start.first; });
+  return after == LineStarts.begin() ? 1 : std::prev(after)->second;
+}
+
+TSourceText ReadSourceText(std::string_view source, bool freeForm, TDiagnostics& diagnostics) {
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);  // UTF-8 byte order mark
+  TSourceReader reader(freeForm, diagnostics);
+  int lineNumber = 0;
+  while (!source.empty()) {
+    const std::size_t end = source.find('\n');
+    reader.ReadLine(source.substr(0, end), ++lineNumber);
+    if (end == std::string_view::npos) break;
+    source.remove_prefix(end + 1);
+  }
+  return reader.Finish();
+}
+
+}  // namespace qorv::copybook
