@@ -116,6 +116,7 @@ inline std::string MsgSyncAtRedefines(std::string_view name) {
 inline std::string MsgRecordTooLong(std::int64_t length) {
   return "レコード長 " + std::to_string(length) + " バイトが5000バイトを超えています。";
 }
+inline constexpr std::string_view MsgRecordFarTooLong = "レコード長が5000バイトを超えています。";
 inline std::string MsgRedefinesNotFound(std::string_view name) {
   return "--redefines に指定された " + std::string(name) +
          " は、レコードの中の REDEFINES 句のある項目にありません。";
@@ -134,10 +135,11 @@ inline std::string MsgLargestOccurs(std::string_view name, std::int64_t count) {
   return std::string(name) + " の OCCURS DEPENDING ON は最大の " + std::to_string(count) +
          " 回で配置します。qorv は最大の長さの固定長レコードとして変換します。";
 }
-inline std::string MsgRedefinesSkipped(std::string_view name, std::string_view target) {
+inline std::string MsgRedefinesSkipped(std::string_view name, std::string_view target,
+                                       std::string_view path) {
   return std::string(name) + " は " + std::string(target) + " を再定義しています。" +
          std::string(target) + " を変換し、" + std::string(name) + " は変換しません（--redefines " +
-         std::string(name) + " で切り替えられます）。";
+         std::string(path) + " で切り替えられます）。";
 }
 inline std::string MsgRedefinesPicked(std::string_view name, std::string_view target) {
   return "--redefines の指定により " + std::string(name) + " を変換し、" + std::string(target) +
@@ -162,7 +164,7 @@ inline std::string MsgOptionNeedsValue(std::string_view option) {
   return "オプション " + std::string(option) + " に値がありません。";
 }
 inline std::string MsgBadOptionValue(std::string_view option, std::string_view value) {
-  return "オプション " + std::string(option) + " の値 " + Quoted(value) + " は使えません。";
+  return "オプション " + std::string(option) + " の値" + Quoted(value) + "は使えません。";
 }
 inline constexpr std::string_view MsgOneCopybook =
     "コピーブックのファイル名を1つ指定してください。";

@@ -205,9 +205,9 @@ class TEntryParser {
       const TToken* usage = NextWord();
       if (usage == nullptr || UsageOf(usage->Upper) == TUsage::None)
         return Fail(token, MsgClauseIncomplete("USAGE"));
-      return SetUsage(entry, token, UsageOf(usage->Upper));
+      return SetUsage(entry, token, *usage);
     }
-    if (UsageOf(word) != TUsage::None) return SetUsage(entry, token, UsageOf(word));
+    if (UsageOf(word) != TUsage::None) return SetUsage(entry, token, token);
     if (word == "SIGN" || word == "LEADING" || word == "TRAILING") return ReadSign(entry, token);
     if (word == "SYNC" || word == "SYNCHRONIZED") {
       if (entry.Sync) return Fail(token, MsgClauseTwice("SYNCHRONIZED"));
@@ -259,9 +259,10 @@ class TEntryParser {
     return true;
   }
 
-  bool SetUsage(TEntry& entry, const TToken& clause, TUsage usage) {
+  bool SetUsage(TEntry& entry, const TToken& clause, const TToken& usage) {
     if (entry.Usage != TUsage::None) return Fail(clause, MsgClauseTwice("USAGE"));
-    entry.Usage = usage;
+    entry.Usage = UsageOf(usage.Upper);
+    entry.UsageWord = usage.Upper;
     return true;
   }
 
@@ -354,23 +355,6 @@ class TEntryParser {
 
 std::vector<TEntry> ParseEntries(const std::vector<TToken>& tokens, TDiagnostics& diagnostics) {
   return TEntryParser(tokens, diagnostics).Run();
-}
-
-const char* UsageName(TUsage usage) {
-  switch (usage) {
-    case TUsage::Display: return "DISPLAY";
-    case TUsage::Display1: return "DISPLAY-1";
-    case TUsage::National: return "NATIONAL";
-    case TUsage::Binary: return "COMP";
-    case TUsage::NativeBinary: return "COMP-5";
-    case TUsage::Packed: return "COMP-3";
-    case TUsage::Float4: return "COMP-1";
-    case TUsage::Float8: return "COMP-2";
-    case TUsage::Index: return "INDEX";
-    case TUsage::Pointer: return "POINTER";
-    case TUsage::None: break;
-  }
-  return "DISPLAY";
 }
 
 }  // namespace qorv::copybook

@@ -45,6 +45,7 @@ struct TEntry {
   std::string PictureText;
   TPicture Picture;
   TUsage Usage = TUsage::None;
+  std::string UsageWord;  // the usage as written, for messages
   TSignPosition Sign = TSignPosition::None;
   bool SignSeparate = false;
   bool Sync = false;
@@ -53,8 +54,5 @@ struct TEntry {
 
 // The entries of levels 01 to 49 and 77 in the order of the copybook.
 std::vector<TEntry> ParseEntries(const std::vector<TToken>& tokens, TDiagnostics& diagnostics);
-
-// The usage as COBOL writes it, for messages.
-const char* UsageName(TUsage usage);
 
 }  // namespace qorv::copybook

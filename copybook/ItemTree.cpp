@@ -52,6 +52,7 @@ std::vector<TSpan> FindRecords(const std::vector<TEntry>& entries, TDiagnostics&
 // What a group passes down to the items below it.
 struct TInherited {
   TUsage Usage = TUsage::None;
+  std::string_view UsageWord = "DISPLAY";
   TSignPosition Sign = TSignPosition::None;
   bool SignSeparate = false;
   bool Sync = false;
@@ -117,6 +118,7 @@ class TTreeBuilder {
         if (inherited.Usage != TUsage::None && entry->Usage != inherited.Usage)
           Diagnostics.Error(item.Line, MsgUsageConflict(item.Name));
         own.Usage = entry->Usage;
+        own.UsageWord = entry->UsageWord;
       }
       if (entry->Sign != TSignPosition::None) {
         own.Sign = entry->Sign;
@@ -138,10 +140,12 @@ class TTreeBuilder {
   void ClassifyElementary(TItem& item, const TEntry& entry, const TInherited& attributes, bool sync) {
     const TUsage usage = attributes.Usage == TUsage::None ? TUsage::Display : attributes.Usage;
     item.Usage = usage;
+    item.UsageWord = attributes.UsageWord;
+    const std::string_view usageWord = attributes.UsageWord;
     const bool ownSign = entry.Sign != TSignPosition::None;
     if (usage == TUsage::Float4 || usage == TUsage::Float8 || usage == TUsage::Index ||
         usage == TUsage::Pointer) {
-      if (entry.HasPicture) return Refuse(item, MsgUsageMismatch(item.Name, UsageName(usage)));
+      if (entry.HasPicture) return Refuse(item, MsgUsageMismatch(item.Name, usageWord));
       if (ownSign) return Refuse(item, MsgSignMisplaced(item.Name));
       item.Kind = TFieldKind::Copied;
       item.Size = usage == TUsage::Float8 ? 8 : 4;
@@ -179,17 +183,17 @@ class TTreeBuilder {
       case TUsage::Display1:
       case TUsage::National:
         if (picture.Class != TPictureClass::Dbcs)
-          return Refuse(item, MsgUsageMismatch(item.Name, UsageName(usage)));
+          return Refuse(item, MsgUsageMismatch(item.Name, usageWord));
         item.Kind = TFieldKind::Dbcs;
         item.Size = 2 * picture.Positions;
         return;
       case TUsage::Packed:
-        if (!numeric) return Refuse(item, MsgUsageMismatch(item.Name, UsageName(usage)));
+        if (!numeric) return Refuse(item, MsgUsageMismatch(item.Name, usageWord));
         item.Kind = TFieldKind::Packed;
         item.Size = picture.Digits / 2 + 1;
         return;
       default:  // the binary usages
-        if (!numeric) return Refuse(item, MsgUsageMismatch(item.Name, UsageName(usage)));
+        if (!numeric) return Refuse(item, MsgUsageMismatch(item.Name, usageWord));
         if (picture.Digits > MaxBinaryDigits)
           return Refuse(item, MsgBinaryTooManyDigits(item.Name, picture.Digits));
         item.Kind = picture.Signed ? TFieldKind::Binary : TFieldKind::UnsignedBinary;

@@ -41,6 +41,7 @@ struct TItem {
   int Decimals = 0;
   int Alignment = 1;  // the boundary of a synchronized item, else 1
   TUsage Usage = TUsage::None;
+  std::string UsageWord;  // as written, for messages
 
   // Filled by the layout.
   int LeadAlignment = 1;  // the boundary that the item's first byte must meet

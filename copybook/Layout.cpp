@@ -35,7 +35,8 @@ class TLayoutBuilder {
     if (Diagnostics.HasErrors()) return false;
     layout.RecordLength = Items[0].TotalSize;
     if (layout.RecordLength > MaxRecordBytes) {
-      Diagnostics.Error(0, MsgRecordTooLong(layout.RecordLength));
+      Diagnostics.Error(0, layout.RecordLength < SizeLimit ? MsgRecordTooLong(layout.RecordLength)
+                                                           : std::string(MsgRecordFarTooLong));
       return false;
     }
     ChooseRedefinitions(redefines);
@@ -155,7 +156,7 @@ class TLayoutBuilder {
     const TItem& item = Items[index];
     if (item.Occurs.Depending) Diagnostics.Warning(item.Line, MsgLargestOccurs(item.Name, item.Occurs.Max));
     if (!item.IsGroup() && item.Kind == TFieldKind::Copied && item.Named)
-      Diagnostics.Warning(item.Line, MsgCopiedUnchanged(item.Name, UsageName(item.Usage)));
+      Diagnostics.Warning(item.Line, MsgCopiedUnchanged(item.Name, item.UsageWord));
     for (const int child : item.Children) {
       const TItem& member = Items[child];
       if (member.Redefines >= 0) {
@@ -163,7 +164,7 @@ class TLayoutBuilder {
         if (member.Active) {
           Diagnostics.Note(member.Line, MsgRedefinesPicked(member.Name, base.Name));
         } else if (base.Active) {
-          Diagnostics.Note(member.Line, MsgRedefinesSkipped(member.Name, base.Name));
+          Diagnostics.Note(member.Line, MsgRedefinesSkipped(member.Name, base.Name, PlainPath(child)));
         }
       }
       if (member.Active) Report(child);

@@ -99,14 +99,11 @@ class TSourceReader {
     const std::size_t first = code.find_first_not_of(' ');
     if (first == std::string_view::npos) return;
     if (OpenQuote != 0) {
-      if (!IsQuote(code[first])) {
-        Diagnostics.Error(lineNumber, std::string(MsgContinuationQuote));
-        StartLine(lineNumber);
-        AppendCode(code, lineNumber);
-        return;
-      }
+      // Without its quote the line still goes on with the literal, so one fault gives one message.
+      const bool quoted = IsQuote(code[first]);
+      if (!quoted) Diagnostics.Error(lineNumber, std::string(MsgContinuationQuote));
       MarkLine(lineNumber);
-      AppendCode(code.substr(first + 1), lineNumber);
+      AppendCode(code.substr(quoted ? first + 1 : first), lineNumber);
       return;
     }
     MarkLine(lineNumber);
