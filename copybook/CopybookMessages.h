@@ -185,5 +185,6 @@ inline std::string MsgCopybookTooLarge(std::string_view path) {
 inline std::string MsgWriteFailed(std::string_view path) {
   return std::string(path) + " に書き込めませんでした。";
 }
+inline constexpr std::string_view MsgStandardOutputFailed = "標準出力に書き込めませんでした。";
 
 }  // namespace qorv::copybook

@@ -57,20 +57,20 @@ int Run(const TCommandLine& commandLine) {
   }
   // Both files are written in full before either replaces what was there.
   TReplacingFile instructions, map;
-  std::string failedPath;
+  std::string failure;
   if (!toStandardOutput && !instructions.Write(commandLine.OutputPath, result.Instructions))
-    failedPath = commandLine.OutputPath;
-  if (failedPath.empty() && withMap && !map.Write(commandLine.MapPath, result.Map))
-    failedPath = commandLine.MapPath;
-  if (failedPath.empty() && toStandardOutput && !WriteStandardOutput(result.Instructions))
-    failedPath = "標準出力";
-  if (failedPath.empty() && !toStandardOutput && !instructions.Commit())
-    failedPath = commandLine.OutputPath;
-  if (failedPath.empty() && withMap && !map.Commit()) failedPath = commandLine.MapPath;
-  if (!failedPath.empty()) {
+    failure = MsgWriteFailed(commandLine.OutputPath);
+  if (failure.empty() && withMap && !map.Write(commandLine.MapPath, result.Map))
+    failure = MsgWriteFailed(commandLine.MapPath);
+  if (failure.empty() && toStandardOutput && !WriteStandardOutput(result.Instructions))
+    failure = MsgStandardOutputFailed;
+  if (failure.empty() && !toStandardOutput && !instructions.Commit())
+    failure = MsgWriteFailed(commandLine.OutputPath);
+  if (failure.empty() && withMap && !map.Commit()) failure = MsgWriteFailed(commandLine.MapPath);
+  if (!failure.empty()) {
     result.Messages.pop_back();  // the line that says the file was made
     for (const std::string& message : result.Messages) ShowMessage(message);
-    ShowMessage(MsgWriteFailed(failedPath));
+    ShowMessage(failure);
     ShowMessage(MsgNotWritten);
     return 1;
   }

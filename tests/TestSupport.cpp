@@ -2,6 +2,10 @@
 
 #include "TestSupport.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -86,6 +90,38 @@ TConvInstructions ReadText(std::string_view text, TRecordingHost& host) {
 std::string SummaryText(long long read, long long written) {
   return "入力レコードは " + std::to_string(read) + "件，出力レコードは " + std::to_string(written) +
          "件でした。";
+}
+
+TCommandResult RunCommand(const TTempDir& dir, const std::string& program,
+                          const std::vector<std::string>& arguments, const std::string& input,
+                          const std::string& output) {
+  const std::string outPath = output.empty() ? dir.Path("command-stdout") : output;
+  const std::string errPath = dir.Path("command-stderr");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(input.c_str(), O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  TCommandResult result;
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (output.empty()) {
+    const TBytes out = ReadFile(outPath);
+    result.Stdout.assign(out.begin(), out.end());
+  }
+  const TBytes err = ReadFile(errPath);
+  result.Stderr.assign(err.begin(), err.end());
+  return result;
 }
 
 }  // namespace qorv::test

@@ -57,4 +57,18 @@ TConvInstructions ReadText(std::string_view text, TRecordingHost& host);
 // The summary line of a run that read and wrote the given numbers of records.
 std::string SummaryText(long long read, long long written);
 
+// What a program that a test ran gave back.
+struct TCommandResult {
+  int Status = -1;  // the exit status; -1 when the program did not exit normally
+  std::string Stdout;
+  std::string Stderr;
+};
+
+// Runs `program` (a path, or a name looked up in PATH) with `arguments`, standard input read from
+// `input`, standard output written to `output` (default: a file of `dir`, returned in Stdout) and
+// standard error to a file of `dir`.
+TCommandResult RunCommand(const TTempDir& dir, const std::string& program,
+                          const std::vector<std::string>& arguments,
+                          const std::string& input = "/dev/null", const std::string& output = "");
+
 }  // namespace qorv::test
