@@ -173,6 +173,24 @@ class Raw:
         return 'bytes', value.hex()
 
 
+class Pick:
+    """Another field's packing with its values taken in turn from a list, as a sample reads better."""
+
+    def __init__(self, field, values, shift=0):
+        self.field = field
+        self.values = values
+        self.shift = shift
+
+    def value(self, case, index):
+        return self.values[(index + self.shift) % len(self.values)]
+
+    def pack(self, case, value):
+        return self.field.pack(case, value)
+
+    def expected(self, case, value):
+        return self.field.expected(case, value)
+
+
 def slack(size):
     return None, Raw(size, 0x00)
 
@@ -206,10 +224,20 @@ CUSTOMER = Case(
 001500     05  FILLER              PIC X(10).
 ''',
     [],
-    [('CUST-ID', Zoned(6, signed=False)), ('CUST-NAME', Text(20)), ('CUST-NAME-KANJI', Kanji(8)),
-     ('CUST-TYPE', Text(1)), ('BALANCE', Packed(11)), ('CREDIT-LIMIT', Zoned(9))]
-    + occurs(3, 'LAST-ORDERS', [('ORDER-DATE', Zoned(8, signed=False)), ('ORDER-AMOUNT', Packed(7))])
-    + [('VISITS', Binary(2)), ('POINTS', Binary(4, signed=False)), filler(10)],
+    [('CUST-ID', Pick(Zoned(6, signed=False), [100001, 100002, 100017, 200140, 200141, 310005])),
+     ('CUST-NAME', Pick(Text(20), ['YAMADA TARO', 'SUZUKI HANAKO', 'SATO JIRO', 'TANAKA AKIKO',
+                                   'ITO KEN', 'WATANABE YUKI'])),
+     ('CUST-NAME-KANJI', Pick(Kanji(8), [n.ljust(8, '\u3000') for n in
+                                        ['山田太郎', '鈴木花子', '佐藤次郎', '田中明子', '伊藤健', '渡辺由紀']])),
+     ('CUST-TYPE', Pick(Text(1), ['P', 'P', 'C', 'P', 'C', 'P'])),
+     ('BALANCE', Pick(Packed(11), [1234567, -89050, 0, 99999999999, 500, -1])),
+     ('CREDIT-LIMIT', Pick(Zoned(9), [50000000, 10000000, 0, 999999999, 2500000, 100000]))]
+    + [field for k in range(3) for field in (
+        (f'LAST-ORDERS({k + 1}).ORDER-DATE',
+         Pick(Zoned(8, signed=False), [20260105, 20260212, 20251130, 20260301, 20240707, 20250918], k)),
+        (f'LAST-ORDERS({k + 1}).ORDER-AMOUNT', Pick(Packed(7), [12800, 3500, -1200, 9999999, 450, 0], 2 * k)))]
+    + [('VISITS', Pick(Binary(2), [12, 3, 0, 32767, -1, 7])),
+       ('POINTS', Pick(Binary(4, signed=False), [1500, 0, 4294967295, 20, 77, 300])), filler(10)],
     records=6, seed=2026)
 
 KINDS = Case(
