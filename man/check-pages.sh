@@ -32,14 +32,18 @@ while IFS= read -r message; do
   grep -qF -- "$message" <<<"$convert_text" || fail "qorv-convert(1) lacks the message: $message"
 done < <(grep -oP '"\K[^"]*[^\x00-\x7F][^"]*(?=")' "$root/engine/Messages.h")
 
-# Every Japanese sentence of the pages and the README is shown by a program. The closing summary
-# is written with N and M (or with numbers) for its counts.
-summary='入力レコードは N件，出力レコードは M件でした。'
+# Every Japanese sentence of the pages and the README is shown by a program. A word set in italics
+# in a page stands for what the program fills in (a number, a name), and so do the counts of the
+# closing summary; the text on either side of it must be the program's own.
+placeholder=$'\x1F'
 while IFS= read -r sentence; do
-  [ "$sentence" = "$summary" ] && continue
-  grep -qF -- "$sentence" <<<"$shown" || fail "not a text the programs show: $sentence"
-done < <(plain "$@" "$root/README.md" |
+  IFS="$placeholder" read -r -a pieces <<<"$sentence"
+  for piece in "${pieces[@]}"; do
+    [ -z "${piece// /}" ] && continue
+    grep -qF -- "$piece" <<<"$shown" || { fail "not a text the programs show: ${sentence//$placeholder/…}"; break; }
+  done
+done < <({ sed -E 's/\\fI([^\\]|\\[^f])*\\f[PR]/\x1F/g' "$@" | plain; cat "$root/README.md"; } |
          grep -oP '[\p{Han}\p{Hiragana}\p{Katakana}\x{FF10}-\x{FF19}][^|`"*<>()（）]*?。' |
-         sed -E 's/^入力レコードは [0-9NM]+件，出力レコードは [0-9NM]+件でした。$/'"$summary"'/' |
+         sed -E 's/^入力レコードは [0-9NM]+件，出力レコードは [0-9NM]+件でした。$/入力レコードは \x1F件，出力レコードは \x1F件でした。/' |
          sort -u)
 exit $status
