@@ -33,8 +33,9 @@ while IFS= read -r message; do
 done < <(grep -oP '"\K[^"]*[^\x00-\x7F][^"]*(?=")' "$root/engine/Messages.h")
 
 # Every Japanese sentence of the pages and the README is shown by a program. A word set in italics
-# in a page stands for what the program fills in (a number, a name), and so do the counts of the
-# closing summary; the text on either side of it must be the program's own.
+# in a page stands for what the program fills in (a number, a name), and so do a number set off by
+# spaces, as in the README's examples, and the counts of the closing summary; the text on either
+# side of it must be the program's own, and a line-number prefix is a text of its own.
 placeholder=$'\x1F'
 while IFS= read -r sentence; do
   IFS="$placeholder" read -r -a pieces <<<"$sentence"
@@ -44,6 +45,7 @@ while IFS= read -r sentence; do
   done
 done < <({ sed -E 's/\\fI([^\\]|\\[^f])*\\f[PR]/\x1F/g' "$@" | plain; cat "$root/README.md"; } |
          grep -oP '[\p{Han}\p{Hiragana}\p{Katakana}\x{FF10}-\x{FF19}][^|`"*<>()（）]*?。' |
-         sed -E 's/^入力レコードは [0-9NM]+件，出力レコードは [0-9NM]+件でした。$/入力レコードは \x1F件，出力レコードは \x1F件でした。/' |
+         sed -E 's/^入力レコードは [0-9NM]+件，出力レコードは [0-9NM]+件でした。$/入力レコードは \x1F件，出力レコードは \x1F件でした。/;
+                 s/ [0-9]+ / \x1F /g; s/行目: /行目: \x1F/g' |
          sort -u)
 exit $status
