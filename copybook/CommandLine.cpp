@@ -65,6 +65,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
       hasValue = true;
     }
     std::string* target = nullptr;
+    std::string redefines;
     if (argument == "-o" || argument == "--output") target = &commandLine.OutputPath;
     else if (argument == "--map") target = &commandLine.MapPath;
     else if (argument == "--text") target = &options.TextCode;
@@ -72,8 +73,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     else if (argument == "--kanji-to") target = &options.KanjiTarget;
     else if (argument == "--line-end") target = &options.LineEnd;
     else if (argument == "--record") target = &options.Record;
-    std::string redefines;
-    if (argument == "--redefines") target = &redefines;
+    else if (argument == "--redefines") target = &redefines;
     if (target == nullptr) {
       error = MsgUnknownOption(argument);
       return false;
@@ -85,17 +85,16 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
       }
       value = arguments[++i];
     }
-    *target = value;
-    if (target == &redefines) options.Redefines.push_back(redefines);
-    const bool empty = value.empty();
     std::string lineEnd;
-    if (empty || (target == &options.TextCode && !IsTextCode(value)) ||
+    if (value.empty() || (target == &options.TextCode && !IsTextCode(value)) ||
         (target == &options.KanjiCode && !IsKanjiCode(value)) ||
         (target == &options.KanjiTarget && !IsKanjiTarget(value)) ||
         (target == &options.LineEnd && !LineEndValue(value, lineEnd))) {
       error = MsgBadOptionValue(argument, value);
       return false;
     }
+    *target = value;
+    if (target == &redefines) options.Redefines.push_back(redefines);
   }
   if (commandLine.Help || commandLine.Version) return true;
   if (positional.size() != 1) {

@@ -210,22 +210,23 @@ class TTreeBuilder {
   // A REDEFINES names the item just before it at the same level, or the item that the items
   // between them redefine.
   void ResolveRedefines() {
-    for (std::size_t index = 1; index < Items.size(); ++index) {
-      const TEntry* entry = Entries[index];
-      if (entry == nullptr || entry->Redefines.empty()) continue;
-      TItem& item = Items[index];
-      const std::vector<int>& siblings = Items[item.Parent].Children;
-      const auto place = std::find(siblings.begin(), siblings.end(), static_cast<int>(index));
-      int base = -1;
-      if (place != siblings.begin()) {
-        const int previous = *std::prev(place);
-        base = Items[previous].Redefines >= 0 ? Items[previous].Redefines : previous;
+    for (const TItem& group : Items) {
+      for (std::size_t place = 0; place < group.Children.size(); ++place) {
+        const int index = group.Children[place];
+        const TEntry* entry = Entries[index];
+        if (entry->Redefines.empty()) continue;
+        int base = -1;
+        if (place > 0) {
+          const int previous = group.Children[place - 1];
+          base = Items[previous].Redefines >= 0 ? Items[previous].Redefines : previous;
+        }
+        TItem& item = Items[index];
+        if (base < 0 || !Items[base].Named || !SameName(Items[base].Name, entry->Redefines)) {
+          Diagnostics.Error(item.Line, MsgRedefinesTarget(item.Name, entry->Redefines));
+          continue;
+        }
+        item.Redefines = base;
       }
-      if (base < 0 || !Items[base].Named || !SameName(Items[base].Name, entry->Redefines)) {
-        Diagnostics.Error(item.Line, MsgRedefinesTarget(item.Name, entry->Redefines));
-        continue;
-      }
-      item.Redefines = base;
     }
   }
 
