@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -112,8 +112,13 @@ TEST(CopybookCli, HelpAndVersion) {
   EXPECT_EQ(help.Stderr, "");
   const auto version = RunCopybook(dir, {"--version"});
   EXPECT_EQ(version.Status, 0);
-  EXPECT_TRUE(std::regex_match(version.Stdout, std::regex("qorv-copybook [0-9]+\\.[0-9]+\\.[0-9]+\n")))
-      << version.Stdout;
+  // "qorv-copybook" and the project's version, three numbers apart by points.
+  const std::string prefix = "qorv-copybook ";
+  ASSERT_EQ(version.Stdout.rfind(prefix, 0), 0u) << version.Stdout;
+  std::string numbers = version.Stdout.substr(prefix.size());
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), '.'), 2) << numbers;
+  EXPECT_EQ(numbers.find_first_not_of("0123456789.\n"), std::string::npos) << numbers;
+  EXPECT_EQ(numbers.back(), '\n');
 }
 
 struct TWrongCase {
