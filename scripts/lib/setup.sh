@@ -5,11 +5,13 @@ set -euo pipefail
 QORV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export QORV_ROOT
 
-# Debian packages the build and the tests need; the last line for the manual pages and the
-# Debian package (dpkg-shlibdeps, desktop-file-validate).
+# Debian packages the build and the tests need; the third line for the manual pages and the
+# Debian package (dpkg-shlibdeps, desktop-file-validate), the last for the copybook tests, which
+# pack their records with samples/make-copybook-sample.py.
 QORV_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev fonts-ipafont-gothic
                clang libclang-rt-14-dev
-               groff-base man-db dpkg-dev desktop-file-utils)
+               groff-base man-db dpkg-dev desktop-file-utils
+               python3)
 
 qorv_missing_packages() {
   local missing=()
