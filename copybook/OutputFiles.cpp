@@ -3,6 +3,9 @@
 #include "OutputFiles.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +77,10 @@ bool WriteStandardOutput(std::string_view content) {
 
 bool SameFile(const std::string& first, const std::string& second) {
   if (first == second) return true;
+  std::error_code firstError, secondError;
+  const std::filesystem::path firstPath = std::filesystem::weakly_canonical(first, firstError);
+  const std::filesystem::path secondPath = std::filesystem::weakly_canonical(second, secondError);
+  if (!firstError && !secondError && firstPath == secondPath) return true;  // files not made yet too
   struct stat a {}, b {};
   return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;

@@ -33,7 +33,8 @@ class TReplacingFile {
 
 bool WriteStandardOutput(std::string_view content);
 
-// Whether two paths name one file: the same text, or the same existing file.
+// Whether two paths name one file: the same path once "." and ".." are resolved, or the same
+// existing file.
 bool SameFile(const std::string& first, const std::string& second);
 
 }  // namespace qorv::copybook

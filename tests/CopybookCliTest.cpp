@@ -156,7 +156,7 @@ const TWrongCase WrongCases[] = {
     {"LineEnd", {"--line-end", "CRLF", "DIR/rec.cpy"}, "オプション --line-end の値「CRLF」は使えません。"},
     {"EmptyRecordName", {"--record=", "DIR/rec.cpy"}, "オプション --record の値「」は使えません。"},
     {"MapOverInstructions",
-     {"-o", "DIR/out.txt", "--map", "DIR/out.txt", "DIR/rec.cpy"},
+     {"-o", "DIR/out.txt", "--map", "DIR/./out.txt", "DIR/rec.cpy"},
      "変換指示データとフィールドマップに同じファイルが指定されています。"},
     {"OutputOverCopybook", {"--output", "DIR/rec.cpy", "DIR/rec.cpy"}, "出力ファイルにコピーブックと同じファイルが指定されています。"},
     {"MapOverCopybook", {"--map", "DIR/./rec.cpy", "DIR/rec.cpy"}, "出力ファイルにコピーブックと同じファイルが指定されています。"},
