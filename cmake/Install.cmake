@@ -31,3 +31,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/samples/sample.txt ${CMAKE_SOURCE_DIR}/samples/sample.dat
               ${CMAKE_SOURCE_DIR}/samples/sample-expected.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+if(TARGET qorv-copybook)
+  install(FILES ${CMAKE_SOURCE_DIR}/samples/customer.cpy ${CMAKE_SOURCE_DIR}/samples/customer.dat
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()

@@ -13,8 +13,9 @@ without katakana into JIS X 0201, JIS X 0208 kanji in JIS or EUC form into
 Shift_JIS or EUC-JP, packed and zoned decimal and binary numbers into
 text.
 .
-It has a desktop window (qorv) and a command-line front end
-(qorv-convert).")
+It has a desktop window (qorv), a command-line front end (qorv-convert)
+and a tool that writes the instruction file for a record from its COBOL
+copybook (qorv-copybook).")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

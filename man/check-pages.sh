@@ -17,8 +17,8 @@ for page in "$@"; do
   [ -z "$warnings" ] || fail "man warns on $page:"$'\n'"$warnings"
 done
 
-# The page's text without its font changes and escapes.
-plain() { sed -E 's/\\f(\[[A-Z]*\]|[BIRP])//g; s/\\&//g; s/\\-/-/g; s/\\e/\\/g' "$@"; }
+# The page's text without its font changes, break points and escapes.
+plain() { sed -E 's/\\f(\[[A-Z]*\]|[BIRP])//g; s/\\[&:]//g; s/\\-/-/g; s/\\e/\\/g' "$@"; }
 
 # Every string literal of the programs' sources: the texts they can show.
 shown=$(cat "$root"/engine/*.h "$root"/engine/*.cpp "$root"/cli/*.cpp "$root"/ui/*.cpp \
@@ -43,7 +43,7 @@ while IFS= read -r sentence; do
     [ -z "${piece// /}" ] && continue
     grep -qF -- "$piece" <<<"$shown" || { fail "not a text the programs show: ${sentence//$placeholder/…}"; break; }
   done
-done < <({ sed -E 's/\\fI([^\\]|\\[^f])*\\f[PR]/\x1F/g' "$@" | plain; cat "$root/README.md"; } |
+done < <({ sed -E 's/「?\\fI([^\\]|\\[^f])*\\f[PR]」?/\x1F/g' "$@" | plain; cat "$root/README.md"; } |
          grep -oP '[\p{Han}\p{Hiragana}\p{Katakana}\x{FF10}-\x{FF19}][^|`"*<>()（）]*?。' |
          sed -E 's/^入力レコードは [0-9NM]+件，出力レコードは [0-9NM]+件でした。$/入力レコードは \x1F件，出力レコードは \x1F件でした。/;
                  s/ [0-9]+ / \x1F /g; s/行目: /行目: \x1F/g' |

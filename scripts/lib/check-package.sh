@@ -36,7 +36,9 @@ expected=(usr/bin/qorv usr/bin/qorv-convert usr/share/applications/qorv.desktop
           usr/share/doc/qorv/README.md usr/share/doc/qorv/instruction-file.txt
           usr/share/doc/qorv/examples/sample.txt usr/share/doc/qorv/examples/sample.dat
           usr/share/doc/qorv/examples/sample-expected.txt)
-[ -d "$root/copybook" ] && expected+=(usr/bin/qorv-copybook usr/share/man/man1/qorv-copybook.1.gz)
+[ -d "$root/copybook" ] && expected+=(usr/bin/qorv-copybook usr/share/man/man1/qorv-copybook.1.gz
+                                     usr/share/doc/qorv/examples/customer.cpy
+                                     usr/share/doc/qorv/examples/customer.dat)
 sizes=(16 22 24 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/qorv.png"); done
 for path in "${expected[@]}"; do
