@@ -68,6 +68,11 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
   std::int64_t output = 0;
   for (const TField& field : layout.Fields) {
     output += field.Offset - input;  // slack bytes before the field are copied
+    if (!field.Named) {  // FILLER and unnamed items: their bytes are copied, as slack bytes are
+      output += field.Size;
+      input = field.Offset + field.Size;
+      continue;
+    }
     const std::int64_t length = OutputLength(field.Kind, field.Size, field.Decimals);
     std::string_view from = "copy", to;
     bool mergeable = false;
