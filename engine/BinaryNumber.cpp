@@ -3,26 +3,10 @@
 
 #include "BinaryNumber.h"
 
-#include <bit>
 #include <cstring>
 
 namespace qorv {
 namespace {
-
-// The 8 ASCII digits of x < 10^8, most significant first in memory order. The number is split
-// 4 + 4 into two 32-bit lanes, each lane 2 + 2 into 16-bit lanes, each of those 1 + 1 into bytes;
-// the multipliers are exact quotients for the ranges they see (x / 100 for x < 10^4, x / 10 for
-// x < 100) and no lane overflows into the next.
-[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t x) {
-  std::uint64_t lanes = (x / 10000) | (std::uint64_t{x % 10000} << 32);
-  const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007FULL;
-  lanes = hundreds | ((lanes - 100 * hundreds) << 16);
-  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000FULL;
-  lanes = tens | ((lanes - 10 * tens) << 8);
-  lanes |= 0x3030303030303030ULL;
-  if constexpr (std::endian::native == std::endian::big) lanes = __builtin_bswap64(lanes);
-  return lanes;
-}
 
 [[gnu::always_inline]] inline void StoreEightDigits(std::uint32_t x, std::uint8_t* out) {
   const std::uint64_t digits = EightDigits(x);

@@ -2,6 +2,7 @@
 // fixed number of decimal digits, with a sign character for "bin" and an optional decimal point.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "NumberText.h"
@@ -57,6 +58,21 @@ static_assert(BinaryDigitCount(1, false) == 3  && BinaryDigitCount(2, false) == 
 constexpr int BinaryOutputLength(int length, bool isSigned, int decimals) {
   const int digits = BinaryDigitCount(length, isSigned);
   return (isSigned ? 1 : 0) + digits + (TakesPoint(decimals, digits) ? 1 : 0);
+}
+
+// The 8 ASCII digits of x < 10^8, most significant first in memory order. The number is split
+// 4 + 4 into two 32-bit lanes, each lane 2 + 2 into 16-bit lanes, each of those 1 + 1 into bytes;
+// the multipliers are exact quotients for the ranges they see (x / 100 for x < 10^4, x / 10 for
+// x < 100) and no lane overflows into the next.
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint32_t x) {
+  std::uint64_t lanes = (x / 10000) | (std::uint64_t{x % 10000} << 32);
+  const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007FULL;
+  lanes = hundreds | ((lanes - 100 * hundreds) << 16);
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000FULL;
+  lanes = tens | ((lanes - 10 * tens) << 8);
+  lanes |= 0x3030303030303030ULL;
+  if constexpr (std::endian::native == std::endian::big) lanes = __builtin_bswap64(lanes);
+  return lanes;
 }
 
 // Writes `value` as exactly 20 ASCII digits, zero-padded on the left, with no division per digit.

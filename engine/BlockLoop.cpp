@@ -1,9 +1,10 @@
 // The block loop: input read in large chunks, selected records converted segment by segment in
 // batches, output written in whole blocks at block-aligned offsets. With a second core, a worker
-// thread converts while the calling thread reads, writes and shows what the run shows; either
-// way the calling thread makes every host call, in the order of a record-by-record run: for each
-// record, the progress (every hundredth record read), the messages of its number fields, then the
-// write of a block that the record completes.
+// thread converts and writes (the output stays in its caches) while the calling thread reads and
+// shows what the run shows; either way the calling thread makes every host call, in the order of
+// a record-by-record run: for each record, the progress (every hundredth record read), the
+// messages of its number fields, and after the record that completes a block, nothing more if
+// that block could not be written.
 
 #include <sched.h>  // sched_getaffinity
 
@@ -23,10 +24,11 @@
 namespace qorv {
 namespace {
 
-// A block of output that a record completed: write it after that record's messages.
+// A block of output that a record completed, and whether it was written: the run goes on past
+// that record only if it was.
 struct TWritePoint {
   std::int64_t Record;
-  std::size_t Block;  // counted from the first block of the run
+  bool Written;
 };
 
 // What the conversion hands to the calling thread: messages and writes, in record order, and the
@@ -35,20 +37,6 @@ struct TConverted {
   std::vector<TFieldEvent> Events;
   std::deque<TWritePoint> Writes;
   std::int64_t Through = -1;
-};
-
-// The output blocks in a ring; each holds a block and the straddling end of its last record.
-class TOutputRing {
- public:
-  TOutputRing(std::size_t count, std::size_t blockBytes, std::size_t recordBytes)
-      : Count(count), Stride(blockBytes + recordBytes), Memory(new std::uint8_t[count * Stride]) {}
-  std::uint8_t* Block(std::size_t number) const { return Memory.get() + (number % Count) * Stride; }
-  std::size_t Size() const { return Count; }
-
- private:
-  std::size_t Count;
-  std::size_t Stride;
-  std::unique_ptr<std::uint8_t[]> Memory;
 };
 
 // Messages at most held between the conversion and the calling thread (24 bytes each).
@@ -76,6 +64,7 @@ class TBlockLoop {
     BlockBytes = OutputBlockBytes(options, OutputLength);
     ChunkBytes = options.ChunkBytes;
     Selective = instructions.Selector.Enabled == '1';
+    Block.reset(new std::uint8_t[BlockBytes + OutputLength]);
     if (Selective) {
       Scratch = Buffer(TBlockConverter::MaxBatchRecords * RecordLength + BatchPad);
       Numbers.reset(new std::int64_t[TBlockConverter::MaxBatchRecords]);
@@ -125,7 +114,7 @@ class TBlockLoop {
       // Enough records to fill the block, the last one possibly running into the next.
       const std::size_t room = (BlockBytes - Held + OutputLength - 1) / OutputLength;
       const std::size_t want = std::min(room, TBlockConverter::MaxBatchRecords);
-      std::uint8_t* out = Ring->Block(CurrentBlock) + Held;
+      std::uint8_t* out = Block.get() + Held;
       std::size_t taken = 0;       // records selected into this batch
       std::size_t end = count;     // index after the last record this batch covers
       const std::uint8_t* in = records + next * RecordLength;
@@ -156,6 +145,7 @@ class TBlockLoop {
         in = adjacent ? records + firstIndex * RecordLength : Scratch.get();
         numbers = Numbers.get();
       }
+      bool written = true;
       if (taken > 0) {
         Converter.Convert(in, taken, out, first + static_cast<std::int64_t>(next), numbers,
                           Pending.Events);
@@ -164,24 +154,28 @@ class TBlockLoop {
         if (Held >= BlockBytes) {
           const std::int64_t last =
               numbers != nullptr ? numbers[taken - 1] : first + static_cast<std::int64_t>(end - 1);
-          Pending.Writes.push_back({last, CurrentBlock});
+          written = Output.Write(Block.get(), BlockBytes);
+          Pending.Writes.push_back({last, written});
           Held -= BlockBytes;
-          std::memcpy(Ring->Block(CurrentBlock + 1), Ring->Block(CurrentBlock) + BlockBytes, Held);
-          ++CurrentBlock;
+          std::memcpy(Block.get(), Block.get() + BlockBytes, Held);
         }
       }
       Pending.Through = first + static_cast<std::int64_t>(end) - 1;
       next = end;
+      if (!written) {
+        HandOver();  // the calling thread shows what comes before the failed block, then stops
+        return false;
+      }
       const bool handOver = !Pending.Writes.empty() || Pending.Events.size() >= EventsHeld || next == count;
       if (handOver && !HandOver()) return false;
     }
     return true;
   }
 
-  // ---- The calling thread: host calls and writes in record order ----
+  // ---- The calling thread: host calls in record order ----
 
   // Shows everything of `converted` in record order: the progress of every hundredth record, the
-  // messages, the writes. False when a write failed; nothing after it is shown.
+  // messages, and stops after the record whose block could not be written.
   bool Commit(TConverted& converted) {
     std::size_t event = 0;
     for (;;) {
@@ -197,9 +191,9 @@ class TBlockLoop {
       } else if (message == at) {
         Host.ShowRunMessage(converted.Events[event++].Text);
       } else {
-        const std::size_t block = converted.Writes.front().Block;
+        const bool written = converted.Writes.front().Written;
         converted.Writes.pop_front();
-        if (!WriteBlock(block)) return false;
+        if (!written) return false;
       }
     }
     converted.Events.clear();
@@ -207,13 +201,7 @@ class TBlockLoop {
     return true;
   }
 
-  bool WriteBlock(std::size_t block) {
-    const bool written = Output.Write(Ring->Block(block), BlockBytes);
-    BlockWritten(block);
-    return written;
-  }
-
-  bool Flush() { return Output.Write(Ring->Block(CurrentBlock), Held); }
+  bool Flush() { return Output.Write(Block.get(), Held); }
 
   // Reads a chunk after the `carried` bytes already at `chunk`; the whole records it then holds.
   std::size_t ReadChunk(std::uint8_t* chunk, std::size_t carried, std::size_t& held) {
@@ -224,7 +212,6 @@ class TBlockLoop {
   // ---- Alone: everything on the calling thread ----
 
   TLoopEnd RunAlone() {
-    Ring = std::make_unique<TOutputRing>(2, BlockBytes, OutputLength);
     std::unique_ptr<std::uint8_t[]> chunk = Buffer(ChunkCapacity());
     std::size_t carried = 0;
     std::int64_t first = 0;
@@ -245,7 +232,6 @@ class TBlockLoop {
   // ---- Two threads: the calling thread reads, commits and writes; the worker converts ----
 
   static constexpr std::size_t ChunkSlots = 4;
-  static constexpr std::size_t BlockSlots = 4;
 
   struct TChunk {
     std::size_t Records = 0;
@@ -254,12 +240,11 @@ class TBlockLoop {
 
   // State shared by the two threads, under Lock.
   std::mutex Lock;
-  std::condition_variable WorkerWake;  // a chunk came in, a block was written, or stop
+  std::condition_variable WorkerWake;  // a chunk came in, messages were taken, or stop
   std::condition_variable CallerWake;  // something was handed over, or a chunk done
   std::size_t ChunksIn = 0;            // chunks read
   std::size_t ChunksDone = 0;          // chunks converted
   bool InputEnded = false;             // no chunk will follow ChunksIn
-  std::size_t BlocksWritten = 0;       // blocks whose slots are free again
   bool Stop = false;
   bool WorkerFinished = false;
   TConverted Shared;                   // handed over, not yet committed
@@ -272,14 +257,11 @@ class TBlockLoop {
     return ChunkMemory.get() + (number % ChunkSlots) * ChunkCapacity();
   }
 
-  // Before a batch: the block after the current one must be free for the straddling record, and
-  // the messages waiting must be few.
+  // Before a batch: the messages waiting for the calling thread must be few.
   bool WaitForRoom() {
     if (!Threaded) return true;
     std::unique_lock<std::mutex> guard(Lock);
-    WorkerWake.wait(guard, [&] {
-      return Stop || (CurrentBlock + 1 < BlocksWritten + Ring->Size() && Shared.Events.size() < EventsHeld);
-    });
+    WorkerWake.wait(guard, [&] { return Stop || Shared.Events.size() < EventsHeld; });
     return !Stop;
   }
 
@@ -295,15 +277,6 @@ class TBlockLoop {
     Pending.Events.clear();
     Pending.Writes.clear();
     return true;
-  }
-
-  void BlockWritten(std::size_t block) {
-    if (!Threaded) return;
-    {
-      std::lock_guard<std::mutex> guard(Lock);
-      BlocksWritten = block + 1;
-    }
-    WorkerWake.notify_one();
   }
 
   void Work() {
@@ -362,7 +335,6 @@ class TBlockLoop {
 
   TLoopEnd RunThreaded() {
     try {
-      Ring = std::make_unique<TOutputRing>(BlockSlots, BlockBytes, OutputLength);
       ChunkMemory = Buffer(ChunkSlots * ChunkCapacity());
     } catch (const std::bad_alloc&) {
       return RunAlone();
@@ -373,7 +345,6 @@ class TBlockLoop {
       worker = std::thread([this] { Work(); });
     } catch (const std::system_error&) {
       Threaded = false;
-      Ring.reset();
       ChunkMemory.reset();
       return RunAlone();
     }
@@ -434,10 +405,10 @@ class TBlockLoop {
   std::unique_ptr<std::int64_t[]> Numbers;
   std::int64_t InputLength = 0;
 
-  // The conversion's own state (worker thread while it runs).
-  std::unique_ptr<TOutputRing> Ring;
-  std::size_t CurrentBlock = 0;
-  std::size_t Held = 0;  // bytes of the current block filled
+  // The conversion's own state (worker thread while it runs): the block being filled, with room
+  // for the straddling end of its last record.
+  std::unique_ptr<std::uint8_t[]> Block;
+  std::size_t Held = 0;  // bytes of the block filled
   std::int64_t RecordsWritten = 0;
   TConverted Pending;
 

@@ -325,18 +325,24 @@ QORV_AVX2 void ShapedLoop(const TSegment& segment, const TRecordBatch& batch, co
   }
 }
 
-// The sign character, `digits` digits from lane 0 on, the point before the last d of them.
-inline void SignedTextSource(int digits, int decimals, int* source) {
-  const int point = TakesPoint(decimals, digits) ? 1 + digits - decimals : -1;
+// The sign character (when the field has one), `digits` digits from lane `firstLane` on, the point
+// before the last d of them (after the sign when d = digits).
+inline void TextSource(bool sign, int firstLane, int digits, int decimals, int* source) {
+  const int point = TakesPoint(decimals, digits) ? (sign ? 1 : 0) + digits - decimals : -1;
   int j = 0;
-  source[j++] = -1;
+  if (sign) source[j++] = -1;
   for (int digit = 0; digit < digits; ++digit) {
     if (j == point) source[j++] = -2;
-    source[j++] = digit;
+    source[j++] = firstLane + digit;
   }
 }
 
+inline void SignedTextSource(int digits, int decimals, int* source) {
+  TextSource(true, 0, digits, decimals, source);
+}
+
 constexpr std::uint8_t SignCharacters[2] = {0x30, 0x2D};
+constexpr std::uint8_t NoSign[2] = {0x00, 0x00};
 
 // The bodies of "string" and "zone" over packed fields.
 QORV_AVX2 inline THalfDigits PackedHalfDigits(const std::uint8_t* in, int length, unsigned digitLanes) {
@@ -441,6 +447,60 @@ QORV_AVX2 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& bat
   }
 }
 
+// Binary fields: the value read with one load, its digits made eight at a time in 64-bit words
+// (multiplications only), the words put into lanes 0 to 23 and the field put in order by the
+// shape, from the first digit the field's width keeps.
+template <int Words, bool Signed>
+QORV_AVX2 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& batch, int digits) {
+  const int length = segment.InLength;
+  int source[32];
+  TextSource(Signed, 8 * Words - digits, digits, segment.Decimals, source);
+  const auto read = [&](const std::uint8_t* in, std::uint64_t* words) QORV_AVX2 {
+    const TBinaryValue value = ReadBinaryField(in, length, Signed);
+    DigitWords<Words>(value.Magnitude, words);
+    return value.Negative;
+  };
+  ShapedLoop(
+      segment, batch, source, 0, Signed ? SignCharacters : NoSign,
+      [&](const std::uint8_t* in) QORV_AVX2 {
+        std::uint64_t words[Words];
+        const bool negative = read(in, words);
+        const __m128i chars =
+            Words == 1 ? _mm_cvtsi64_si128(static_cast<long long>(words[0]))
+                       : _mm_set_epi64x(static_cast<long long>(words[Words - 1]), static_cast<long long>(words[0]));
+        return THalfDigits{chars, negative, false};
+      },
+      [&](const std::uint8_t* in) QORV_AVX2 {
+        std::uint64_t words[3] = {};
+        const bool negative = read(in, words);
+        const __m256i chars = _mm256_set_epi64x(0, static_cast<long long>(words[2]),
+                                                static_cast<long long>(words[1]),
+                                                static_cast<long long>(words[0]));
+        return TWholeDigits{chars, negative, false};
+      });
+}
+
+template <bool Signed>
+QORV_AVX2 void BinaryLoopOf(const TSegment& segment, const TRecordBatch& batch) {
+  if (!WideReads(batch)) {
+    return Signed ? plain::BinaryLoop(segment, batch) : plain::UnsignedBinaryLoop(segment, batch);
+  }
+  const int digits = BinaryDigitCount(segment.InLength, Signed);
+  switch (DigitWordCount(digits)) {
+    case 1: return BinaryWordsLoop<1, Signed>(segment, batch, digits);
+    case 2: return BinaryWordsLoop<2, Signed>(segment, batch, digits);
+    default: return BinaryWordsLoop<3, Signed>(segment, batch, digits);
+  }
+}
+
+QORV_AVX2 void BinaryLoop(const TSegment& segment, const TRecordBatch& batch) {
+  BinaryLoopOf<true>(segment, batch);
+}
+
+QORV_AVX2 void UnsignedBinaryLoop(const TSegment& segment, const TRecordBatch& batch) {
+  BinaryLoopOf<false>(segment, batch);
+}
+
 }  // namespace
 
 const TSegmentLoops Avx2Loops = {{
@@ -453,8 +513,8 @@ const TSegmentLoops Avx2Loops = {{
     PackedPackedLoop,
     plain::LineEndLoop,
     ZonedLoop,
-    plain::BinaryLoop,
-    plain::UnsignedBinaryLoop,
+    BinaryLoop,
+    UnsignedBinaryLoop,
 }};
 
 }  // namespace qorv

@@ -162,29 +162,34 @@ QORV_AVX512 inline void StoreField(std::uint8_t* out, __m512i v, bool wide, __mm
   }
 }
 
-// The order of a signed text field: the sign character, `digits` digits from lane 0 on, the point
-// before the last d of them when d asks for one (after the sign when d = digits).
+// The order of a text field: the sign character (when it has one), `digits` digits from lane
+// `firstLane` on, the point before the last d of them when d asks for one (after the sign when
+// d = digits).
 struct TSignedText {
   __m512i Order;
   __m512i Extras[2];  // the sign character (positive, negative) and the point in their lanes
 };
 
-QORV_AVX512 inline TSignedText SignedText(int digits, int decimals) {
-  const int width = 1 + digits;
+QORV_AVX512 inline TSignedText TextOrder(bool sign, int firstLane, int digits, int decimals) {
+  const int width = (sign ? 1 : 0) + digits;
   const int point = TakesPoint(decimals, digits) ? width - decimals : -1;
   alignas(64) std::uint8_t shape[64] = {};
   alignas(64) std::uint8_t extras[2][64] = {};
   int j = 0;
-  shape[j++] = SignLane;
+  if (sign) shape[j++] = SignLane;
   for (int digit = 0; digit < digits; ++digit) {
     if (j == point) shape[j++] = PointLane;
-    shape[j++] = static_cast<std::uint8_t>(digit);
+    shape[j++] = static_cast<std::uint8_t>(firstLane + digit);
   }
   extras[0][SignLane] = 0x30;
   extras[1][SignLane] = 0x2D;
   extras[0][PointLane] = extras[1][PointLane] = 0x2E;
   return {_mm512_load_si512(shape),
           {_mm512_load_si512(extras[0]), _mm512_load_si512(extras[1])}};
+}
+
+QORV_AVX512 inline TSignedText SignedText(int digits, int decimals) {
+  return TextOrder(true, 0, digits, decimals);
 }
 
 QORV_AVX512 inline __m512i ApplySignedText(const TSignedText& text, __m512i chars, bool negative) {
@@ -274,6 +279,57 @@ QORV_AVX512 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
   }
 }
 
+// Binary fields: the value read with one load, its digits made eight at a time in 64-bit words
+// (multiplications only), the words put into lanes 0 to 23 and the field put in order by one
+// permute, from the first digit the field's width keeps.
+template <int Words, bool Signed>
+QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& batch, int digits) {
+  const int length = segment.InLength;
+  const TSignedText text = TextOrder(Signed, 8 * Words - digits, digits, segment.Decimals);
+  const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
+  const bool wide = WideStores(segment);
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+    const TBinaryValue value = ReadBinaryField(in, length, Signed);
+    std::uint64_t words[Words];
+    DigitWords<Words>(value.Magnitude, words);
+    __m512i chars;
+    if constexpr (Words == 1) {
+      chars = _mm512_castsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(words[0])));
+    } else if constexpr (Words == 2) {
+      chars = _mm512_castsi128_si512(_mm_set_epi64x(static_cast<long long>(words[1]),
+                                                    static_cast<long long>(words[0])));
+    } else {
+      chars = _mm512_castsi256_si512(_mm256_set_epi64x(0, static_cast<long long>(words[2]),
+                                                       static_cast<long long>(words[1]),
+                                                       static_cast<long long>(words[0])));
+    }
+    StoreField(out, ApplySignedText(text, chars, value.Negative), wide, outLanes);
+  }
+}
+
+template <bool Signed>
+QORV_AVX512 void BinaryLoopOf(const TSegment& segment, const TRecordBatch& batch) {
+  if (!WideReads(batch)) {
+    return Signed ? plain::BinaryLoop(segment, batch) : plain::UnsignedBinaryLoop(segment, batch);
+  }
+  const int digits = BinaryDigitCount(segment.InLength, Signed);
+  switch (DigitWordCount(digits)) {
+    case 1: return BinaryWordsLoop<1, Signed>(segment, batch, digits);
+    case 2: return BinaryWordsLoop<2, Signed>(segment, batch, digits);
+    default: return BinaryWordsLoop<3, Signed>(segment, batch, digits);
+  }
+}
+
+QORV_AVX512 void BinaryLoop(const TSegment& segment, const TRecordBatch& batch) {
+  BinaryLoopOf<true>(segment, batch);
+}
+
+QORV_AVX512 void UnsignedBinaryLoop(const TSegment& segment, const TRecordBatch& batch) {
+  BinaryLoopOf<false>(segment, batch);
+}
+
 }  // namespace
 
 const TSegmentLoops Avx512Loops = {{
@@ -286,8 +342,8 @@ const TSegmentLoops Avx512Loops = {{
     PackedPackedLoop,
     plain::LineEndLoop,
     ZonedLoop,
-    plain::BinaryLoop,
-    plain::UnsignedBinaryLoop,
+    BinaryLoop,
+    UnsignedBinaryLoop,
 }};
 
 }  // namespace qorv

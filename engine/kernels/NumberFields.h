@@ -5,9 +5,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "BinaryNumber.h"
 #include "NumberText.h"
 
 namespace qorv {
@@ -99,5 +101,47 @@ inline bool ZonedRegular(const std::uint8_t* field, int length, std::uint8_t* ou
   InsertDecimalPoint(out, 1 + length, decimals, length);
   return regular;
 }
+
+// A binary field of 1 to 8 bytes as its magnitude and sign, read with one 8-byte load: the caller
+// has room to read past the field.
+struct TBinaryValue {
+  std::uint64_t Magnitude;
+  bool Negative;
+};
+
+inline TBinaryValue ReadBinaryField(const std::uint8_t* field, int length, bool isSigned) {
+  std::uint64_t raw;
+  std::memcpy(&raw, field, 8);
+  if constexpr (std::endian::native == std::endian::little) raw = __builtin_bswap64(raw);
+  const int unused = 64 - 8 * length;
+  if (!isSigned) return {raw >> unused, false};
+  const std::int64_t value = static_cast<std::int64_t>(raw) >> unused;  // the field's sign kept
+  return {value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
+          value < 0};
+}
+
+// The digits of a magnitude below 10^(8 Words) as Words words of eight ASCII digits, the most
+// significant first: multiplications only, no division instruction.
+template <int Words>
+inline void DigitWords(std::uint64_t magnitude, std::uint64_t* words) {
+  constexpr std::uint64_t E8 = 100000000;
+  if constexpr (Words == 1) {
+    words[0] = EightDigits(static_cast<std::uint32_t>(magnitude));
+  } else if constexpr (Words == 2) {
+    const std::uint64_t high = magnitude / E8;
+    words[0] = EightDigits(static_cast<std::uint32_t>(high));
+    words[1] = EightDigits(static_cast<std::uint32_t>(magnitude - high * E8));
+  } else {
+    const std::uint64_t top = magnitude / (E8 * E8);
+    const std::uint64_t rest = magnitude - top * (E8 * E8);
+    const std::uint64_t high = rest / E8;
+    words[0] = EightDigits(static_cast<std::uint32_t>(top));
+    words[1] = EightDigits(static_cast<std::uint32_t>(high));
+    words[2] = EightDigits(static_cast<std::uint32_t>(rest - high * E8));
+  }
+}
+
+// Words of eight digits that a binary field's digit count needs.
+constexpr int DigitWordCount(int digits) { return (digits + 7) / 8; }
 
 }  // namespace qorv
