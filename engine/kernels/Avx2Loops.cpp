@@ -154,23 +154,74 @@ QORV_AVX2 inline void PrepareRows(const TDirectTable& table, TTableRows& rows) {
   }
 }
 
-QORV_AVX2 inline __m256i LookUp(__m256i v, const TTableRows& rows) {
+// Looks up `Count` registers (at most four) at once, so each row and key is loaded once for all.
+template <int Count>
+QORV_AVX2 inline void LookUp(__m256i* v, const TTableRows& rows) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i low = _mm256_and_si256(v, nibble);
-  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-  __m256i found = _mm256_setzero_si256();
-  for (int k = 0; k < rows.Count; ++k) {
-    const __m256i cells = _mm256_shuffle_epi8(rows.Rows[k], low);
-    found = _mm256_blendv_epi8(found, cells, _mm256_cmpeq_epi8(high, rows.Keys[k]));
+  __m256i low[Count], high[Count], found[Count];
+#pragma GCC unroll 4
+  for (int i = 0; i < Count; ++i) {
+    low[i] = _mm256_and_si256(v[i], nibble);
+    high[i] = _mm256_and_si256(_mm256_srli_epi16(v[i], 4), nibble);
+    found[i] = _mm256_setzero_si256();
   }
-  return _mm256_xor_si256(found, rows.Common);
+  for (int k = 0; k < rows.Count; ++k) {
+    const __m256i row = rows.Rows[k];
+    const __m256i key = rows.Keys[k];
+#pragma GCC unroll 4
+    for (int i = 0; i < Count; ++i)
+      found[i] = _mm256_blendv_epi8(found[i], _mm256_shuffle_epi8(row, low[i]), _mm256_cmpeq_epi8(high[i], key));
+  }
+#pragma GCC unroll 4
+  for (int i = 0; i < Count; ++i) v[i] = _mm256_xor_si256(found[i], rows.Common);
 }
 
+// Translates `length` bytes (at least 32): registers four at a time, the last one over the last 32
+// bytes, overlapping what is done.
+QORV_AVX2 inline void TranslateRange(const std::uint8_t* in, std::size_t length, std::uint8_t* out,
+                                     const TTableRows& rows) {
+  const auto load = [&](std::size_t at) QORV_AVX2 {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
+  };
+  const auto store = [&](std::size_t at, __m256i v) QORV_AVX2 {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v);
+  };
+  std::size_t i = 0;
+  for (; i + 4 * Width <= length; i += 4 * Width) {
+    __m256i v[4] = {load(i), load(i + Width), load(i + 2 * Width), load(i + 3 * Width)};
+    LookUp<4>(v, rows);
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < 4; ++k) store(i + k * Width, v[k]);
+  }
+  // At most four registers remain, the last over the range's last 32 bytes.
+  std::size_t at[4];
+  int count = 0;
+  for (; i + Width < length; i += Width) at[count++] = i;
+  if (i < length) at[count++] = length - Width;
+  __m256i v[4];
+  for (int k = 0; k < count; ++k) v[k] = load(at[k]);
+  switch (count) {
+    case 1: LookUp<1>(v, rows); break;
+    case 2: LookUp<2>(v, rows); break;
+    case 3: LookUp<3>(v, rows); break;
+    case 4: LookUp<4>(v, rows); break;
+    default: break;
+  }
+  for (int k = 0; k < count; ++k) store(at[k], v[k]);
+}
+
+// A short range costs one load per byte through the table; from 32 bytes on, the rows.
+constexpr std::size_t ShortestVectorTranslate = 32;
+
 QORV_AVX2 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const auto length = static_cast<std::size_t>(segment.InLength);
+  if (length < ShortestVectorTranslate) return PlainLoops.Run(segment, batch);
   TTableRows rows;
   PrepareRows(*segment.Table, rows);
-  MapSegment(segment, batch, static_cast<std::size_t>(segment.InLength),
-             [&](__m256i v) QORV_AVX2 { return LookUp(v, rows); });
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+    TranslateRange(in, length, out, rows);
 }
 
 // 16 pairs at a time in 16-bit lanes, the arithmetic of JisToSjis (see the AVX-512 loop).
