@@ -3,7 +3,9 @@
 #include "BlockConverter.h"
 
 #include <cstring>
+#include <iterator>
 
+#include "Messages.h"
 #include "PackedDecimal.h"
 #include "ZonedDecimal.h"
 
@@ -13,13 +15,17 @@ namespace {
 // Takes the messages of the careful converters for one record.
 class TEventHost final : public TRunHost {
  public:
-  TEventHost(std::vector<TFieldEvent>& events, std::int64_t record) : Events(events), Record(record) {}
-  void ShowRunMessage(std::string_view text) override { Events.push_back({Record, text}); }
+  TEventHost(std::vector<TFieldEvent>& events, std::uint32_t record) : Events(events), Record(record) {}
+  void ShowRunMessage(std::string_view text) override {
+    std::uint32_t message = 0;
+    while (message + 1 < std::size(FieldMessages) && FieldMessages[message] != text) ++message;
+    Events.push_back({Record, message});
+  }
   void SetProgress(int) override {}
 
  private:
   std::vector<TFieldEvent>& Events;
-  std::int64_t Record;
+  std::uint32_t Record;
 };
 
 int PackedKindOf(TSegmentKind kind) {
@@ -30,6 +36,9 @@ int PackedKindOf(TSegmentKind kind) {
 
 }  // namespace
 
+const std::string_view FieldMessages[3] = {MsgPackedSignInvalid, MsgPackedDigitInvalid,
+                                           MsgZonedDigitInvalid};
+
 TBlockConverter::TBlockConverter(const TConvInstructions& instructions, TKernelLevel level)
     : Loops(SegmentLoopsFor(level)), Careful(new std::uint8_t[MaxBatchRecords]) {
   PlanBlocks(instructions, BlockPlan);
@@ -37,7 +46,7 @@ TBlockConverter::TBlockConverter(const TConvInstructions& instructions, TKernelL
 
 void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
                               std::int64_t first, const std::int64_t* numbers,
-                              std::vector<TFieldEvent>& events) {
+                              std::int64_t chunkFirst, std::vector<TFieldEvent>& events) {
   const auto inStride = static_cast<std::size_t>(BlockPlan.RecordLength);
   const auto outStride = static_cast<std::size_t>(BlockPlan.OutputLength);
   std::memset(Careful.get(), 0, count);
@@ -56,7 +65,8 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
   // order, through the converters that show the messages.
   for (std::size_t r = 0; r < count; ++r) {
     if (Careful[r] == 0) continue;
-    TEventHost host(events, numbers != nullptr ? numbers[r] : first + static_cast<std::int64_t>(r));
+    const std::int64_t number = numbers != nullptr ? numbers[r] : first + static_cast<std::int64_t>(r);
+    TEventHost host(events, static_cast<std::uint32_t>(number - chunkFirst));
     const std::uint8_t* record = in + r * inStride;
     std::uint8_t* output = out + r * outStride;
     for (int s = 0; s < BlockPlan.SegmentCount; ++s) {

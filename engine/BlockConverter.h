@@ -15,12 +15,15 @@
 
 namespace qorv {
 
-// One message of a number field: the number of the record (0-based, counting every record read)
-// and the text, one of the constants of Messages.h, which live as long as the program.
+// One message of a number field, in eight bytes (a chunk of faulty fields holds many): the number
+// of its record counted from the first record of its chunk, and which message it is.
 struct TFieldEvent {
-  std::int64_t Record;
-  std::string_view Text;
+  std::uint32_t Record;
+  std::uint32_t Message;  // index into FieldMessages
 };
+
+// The messages that number fields show.
+extern const std::string_view FieldMessages[3];
 
 class TBlockConverter {
  public:
@@ -33,9 +36,10 @@ class TBlockConverter {
 
   // Converts `count` records (at most MaxBatchRecords) lying RecordLength bytes apart from `in`,
   // with BatchPad bytes readable after the last, into `out`, OutputLength bytes apart. The messages
-  // of record i go to `events` under the number `numbers[i]`, or `first + i` without `numbers`.
+  // of record i go to `events` under its number, `numbers[i]` or `first + i` without `numbers`,
+  // counted from `chunkFirst`.
   void Convert(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::int64_t first,
-               const std::int64_t* numbers, std::vector<TFieldEvent>& events);
+               const std::int64_t* numbers, std::int64_t chunkFirst, std::vector<TFieldEvent>& events);
 
  private:
   TBlockPlan BlockPlan;

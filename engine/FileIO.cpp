@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>     // open
 #include <sys/stat.h>  // fstat, stat
-#include <unistd.h>    // read, write, close
+#include <unistd.h>    // read, write, pread, pwrite, ftruncate, close
 
 namespace qorv {
 namespace {
@@ -18,6 +18,11 @@ TFileIdentity IdentityOfFd(int fd) {
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) return {};
   return IdentityOf(info);
+}
+
+bool IsRegularFile(int fd) {
+  struct stat info {};
+  return fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsDirectory(int fd) {
@@ -81,6 +86,26 @@ std::int64_t TInputFile::Size() const {
   return static_cast<std::int64_t>(info.st_size);
 }
 
+bool TInputFile::Seekable() const { return IsRegularFile(Fd); }
+
+std::size_t TInputFile::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t size,
+                               bool& failed) const {
+  std::size_t done = 0;
+  failed = false;
+  while (done < size) {
+    const ssize_t got = ::pread(Fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (got > 0) {
+      done += static_cast<std::size_t>(got);
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      failed = true;
+      break;
+    }
+  }
+  return done;
+}
+
 TFileIdentity TInputFile::Identity() const { return IdentityOfFd(Fd); }
 
 bool TOutputFile::Open(const std::string& path) {
@@ -98,6 +123,21 @@ bool TOutputFile::Write(const std::uint8_t* data, std::size_t size) {
   }
   return true;
 }
+
+std::size_t TOutputFile::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::pwrite(Fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
+
+bool TOutputFile::Truncate(std::int64_t size) { return ::ftruncate(Fd, static_cast<off_t>(size)) == 0; }
+
+bool TOutputFile::Seekable() const { return IsRegularFile(Fd); }
 
 bool TOutputFile::Close() {
   if (Fd < 0) return true;

@@ -43,6 +43,11 @@ class TInputFile {
   bool Failed() const { return Error; }
   // The size of the file when opened; 0 for pipes and other files without a size.
   std::int64_t Size() const;
+  // Whether the file can be read at any offset (a regular file).
+  bool Seekable() const;
+  // Reads at `offset` until `size` bytes are in, the end of the file or an error, leaving the
+  // file's own position and states alone; returns the bytes read and sets `failed` on an error.
+  std::size_t ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t size, bool& failed) const;
   TFileIdentity Identity() const;
 
  private:
@@ -58,6 +63,13 @@ class TOutputFile {
   bool Open(const std::string& path);
   // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error).
   bool Write(const std::uint8_t* data, std::size_t size);
+  // Writes at `offset`, leaving the file's own position alone; returns the bytes written, all of
+  // `size` unless a write failed.
+  std::size_t WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size);
+  // Cuts the file to `size` bytes.
+  bool Truncate(std::int64_t size);
+  // Whether the file can be written at any offset (a regular file).
+  bool Seekable() const;
   // Closes the file; false when the close reports a failure of an earlier write.
   bool Close();
 

@@ -1,10 +1,14 @@
 // Whole runs of random instruction sets over random records, through the record-by-record
 // reference loop and through the block loop at every kernel level this processor has, alone and
-// with its worker thread, with chunks and blocks small enough to cut records everywhere: the same
-// output bytes, the same messages in the same order, the same progress calls.
+// on two threads, with chunks and blocks small enough to cut records everywhere, some onto a full
+// disk or a file that cannot grow past a limit: the same output bytes, the same messages in the
+// same order, the same progress calls.
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>  // setrlimit
+
+#include <csignal>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -204,9 +208,31 @@ struct TOutcome {
   TBytes Output;
 };
 
-TOutcome RunOnce(const TTempDir& dir, const std::string& output, const TRunSettings& settings) {
+// Files of this process may not grow past `bytes` while it lives: a write beyond fails (EFBIG),
+// one across the limit writes what fits. Unlimited for a negative size.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(long long bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &Saved);
+    if (bytes < 0) return;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = Saved;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &Saved); }
+
+ private:
+  rlimit Saved{};
+};
+
+TOutcome RunOnce(const TTempDir& dir, const std::string& output, const TRunSettings& settings,
+                 long long sizeLimit = -1) {
   TOutcome outcome;
-  outcome.Status = RunConversion(output, dir.Path("in.dat"), dir.Path("inst.txt"), outcome.Host, settings);
+  {
+    const TFileSizeLimit limit(sizeLimit);
+    outcome.Status = RunConversion(output, dir.Path("in.dat"), dir.Path("inst.txt"), outcome.Host, settings);
+  }
   if (output != "/dev/full") outcome.Output = test::ReadFile(output);
   return outcome;
 }
@@ -235,18 +261,20 @@ TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoop) {
     reference.Loop.ChunkBytes = least + sizes() % 700;
     reference.Loop.BlockBytes = least + sizes() % 700;
     const std::string output = n % 10 == 9 ? "/dev/full" : dir.Path("out.dat");
-    const TOutcome expected = RunOnce(dir, output, reference);
+    // One run in ten writes to a file that cannot grow past some byte of its output.
+    const long long sizeLimit = n % 10 == 4 ? static_cast<long long>(sizes() % (run.Input.size() * 2 + 1)) : -1;
+    const TOutcome expected = RunOnce(dir, output, reference, sizeLimit);
     ASSERT_FALSE(expected.Host.Calls.empty());
 
     for (TKernelLevel level : Levels()) {
       for (TThreads threads : {TThreads::Never, TThreads::Always}) {
         SCOPED_TRACE(testing::Message() << KernelLevelName(level)
-                                        << (threads == TThreads::Always ? " with a worker" : " alone"));
+                                        << (threads == TThreads::Always ? " on two threads" : " alone"));
         TRunSettings fast = reference;
         fast.RecordByRecord = false;
         fast.Loop.Kernels = level;
         fast.Loop.Threads = threads;
-        const TOutcome got = RunOnce(dir, output, fast);
+        const TOutcome got = RunOnce(dir, output, fast, sizeLimit);
         ASSERT_EQ(got.Status, expected.Status);
         ASSERT_EQ(got.Host.Calls, expected.Host.Calls);
         ASSERT_EQ(test::HexString(got.Output), test::HexString(expected.Output));

@@ -1,0 +1,304 @@
+// Chunks of records converted on two threads. Chunk c holds the records from c * ChunkRecords on.
+// A thread takes the next chunk, reads it, counts the records the selector keeps (which fixes
+// where the output of the chunks after it begins), converts it, waits until the output offset of
+// its chunk is known, writes, and hands its messages and the blocks its records complete over
+// to the calling thread, which shows them chunk by chunk in order. The calling thread converts
+// chunks too whenever it has nothing to show.
+
+#include "ParallelLoop.h"
+
+#include <sched.h>  // sched_getaffinity
+
+#include <algorithm>
+#include <climits>  // INT64_MAX
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "BlockConverter.h"
+#include "RecordPicker.h"
+#include "RunJournal.h"
+
+namespace qorv {
+namespace {
+
+std::size_t ProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<std::size_t>(CPU_COUNT(&set));
+}
+
+// Chunks at most between the one being shown and the last one taken.
+constexpr std::size_t ChunkSlots = 4;
+
+class TParallelLoop {
+ public:
+  TParallelLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
+                TRunHost& host, const TLoopOptions& options)
+      : Instructions(instructions),
+        Input(input),
+        Output(output),
+        Options(options),
+        Journal(host, instructions.RecordLength, input.Size()) {
+    RecordLength = static_cast<std::size_t>(instructions.RecordLength);
+    ChunkRecords = std::max<std::size_t>(1, options.ChunkBytes / RecordLength);
+    Selective = instructions.Selector.Enabled == '1';
+  }
+
+  std::optional<TLoopResult> Run() {
+    TThreadState caller(*this);
+    TThreadState helper(*this);
+    OutputLength = static_cast<std::size_t>(caller.Converter.Plan().OutputLength);
+    BlockBytes = OutputBlockBytes(Options, OutputLength);
+    std::thread worker;
+    try {
+      worker = std::thread([this, &helper] { Work(helper); });
+    } catch (const std::system_error&) {
+      return std::nullopt;
+    }
+    TLoopResult result;
+    result.End = Lead(caller);
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      Stop = true;
+    }
+    Wake.notify_all();
+    worker.join();
+    // A chunk after a failed write may have been written: the file keeps what lies before the
+    // failure, as if the writes had gone one after the other.
+    if (FailedAt != INT64_MAX) Output.Truncate(FailedAt);
+    result.RecordsRead = Journal.RecordsRead();
+    result.RecordsWritten = RecordsWritten;
+    return result;
+  }
+
+ private:
+  // What a thread owns: its converter, picker and the buffers of the chunk it handles.
+  struct TThreadState {
+    explicit TThreadState(const TParallelLoop& loop)
+        : Converter(loop.Instructions, loop.Options.Kernels),
+          Picker(loop.Instructions),
+          // Zeroed once, so the read-ahead past the last record never meets unset bytes.
+          In(new std::uint8_t[loop.ChunkRecords * loop.RecordLength + BatchPad]()),
+          Out(new std::uint8_t[loop.ChunkRecords *
+                               static_cast<std::size_t>(Converter.Plan().OutputLength)]) {}
+    TBlockConverter Converter;
+    TRecordPicker Picker;
+    std::unique_ptr<std::uint8_t[]> In;
+    std::unique_ptr<std::uint8_t[]> Out;
+    std::vector<std::int64_t> Kept;  // numbers of the kept records of the chunk, with a selector
+  };
+
+  // A chunk between its reading and its showing.
+  struct TChunk {
+    bool Counted = false;  // read, and its kept records counted
+    bool Done = false;     // converted and written
+    std::size_t Records = 0;
+    std::size_t Kept = 0;
+    bool ReadFailed = false;
+    std::int64_t OutputOffset = 0;  // known once every chunk before it is counted
+    std::vector<TFieldEvent> Events;
+    std::vector<std::int64_t> BlockEnds;  // records after which a block of output is complete
+  };
+
+  TChunk& Slot(std::size_t number) { return Chunks[number % ChunkSlots]; }
+
+  // A thread's part: takes chunks while there are any.
+  void Work(TThreadState& state) {
+    for (;;) {
+      std::size_t number;
+      {
+        std::unique_lock<std::mutex> guard(Lock);
+        Wake.wait(guard, [&] { return Stop || NextChunk > LastChunk || NextChunk < Shown + ChunkSlots; });
+        if (Stop || NextChunk > LastChunk) return;
+        number = NextChunk++;
+      }
+      if (!Handle(state, number)) return;
+    }
+  }
+
+  // Reads, converts and writes one chunk; false when the run is to stop.
+  bool Handle(TThreadState& state, std::size_t number) {
+    const std::int64_t first = static_cast<std::int64_t>(number * ChunkRecords);
+    bool failed = false;
+    const std::size_t wanted = ChunkRecords * RecordLength;
+    const std::size_t bytes =
+        Input.ReadAt(first * static_cast<std::int64_t>(RecordLength), state.In.get(), wanted, failed);
+    const std::size_t records = bytes / RecordLength;  // a final piece of a record is left out
+    std::size_t kept = records;
+    if (Selective) {
+      kept = 0;
+      for (std::size_t r = 0; r < records; ++r) kept += state.Picker.Selected(state.In.get() + r * RecordLength);
+    }
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      TChunk& chunk = Slot(number);
+      chunk = TChunk{};
+      chunk.Counted = true;
+      chunk.Records = records;
+      chunk.Kept = kept;
+      chunk.ReadFailed = failed;
+      if (failed || bytes < wanted) LastChunk = std::min(LastChunk, number);
+      // The output offsets of the chunks counted one after the other.
+      while (Counted < NextChunk && Slot(Counted).Counted && Counted <= LastChunk) {
+        Slot(Counted).OutputOffset = CountedOutput;
+        CountedOutput += static_cast<std::int64_t>(Slot(Counted).Kept * OutputLength);
+        ++Counted;
+      }
+    }
+    Wake.notify_all();
+
+    std::vector<TFieldEvent> events;
+    state.Kept.clear();
+    std::size_t produced = 0;
+    for (std::size_t next = 0; next < records;) {
+      const TRecordPicker::TBatch batch =
+          state.Picker.Take(state.In.get(), records, next, TBlockConverter::MaxBatchRecords, first);
+      state.Converter.Convert(batch.In, batch.Taken, state.Out.get() + produced * OutputLength,
+                              batch.First, batch.Numbers, first, events);
+      if (batch.Numbers != nullptr) state.Kept.insert(state.Kept.end(), batch.Numbers, batch.Numbers + batch.Taken);
+      produced += batch.Taken;
+      next = batch.End;
+    }
+
+    std::int64_t offset;
+    {
+      std::unique_lock<std::mutex> guard(Lock);
+      Wake.wait(guard, [&] { return Stop || Counted > number || number > LastChunk; });
+      if (Stop || number > LastChunk) return false;  // after the last chunk: nothing to write
+      offset = Slot(number).OutputOffset;
+    }
+    // The blocks of output that this chunk's records complete: block j is complete after the
+    // kept record whose output reaches (j + 1) * BlockBytes.
+    std::vector<std::int64_t> blockEnds;
+    const auto length = static_cast<std::int64_t>(OutputLength);
+    const auto block = static_cast<std::int64_t>(BlockBytes);
+    const std::int64_t end = offset + static_cast<std::int64_t>(produced) * length;
+    for (std::int64_t boundary = (offset / block + 1) * block; boundary <= end; boundary += block) {
+      const std::int64_t index = (boundary - offset + length - 1) / length - 1;
+      blockEnds.push_back(Selective ? state.Kept[static_cast<std::size_t>(index)] : first + index);
+    }
+    const std::size_t size = produced * OutputLength;
+    const std::size_t written = Output.WriteAt(offset, state.Out.get(), size);
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      if (written < size) FailedAt = std::min(FailedAt, offset + static_cast<std::int64_t>(written));
+      TChunk& chunk = Slot(number);
+      chunk.Events = std::move(events);
+      chunk.BlockEnds = std::move(blockEnds);
+      chunk.Done = true;
+    }
+    Wake.notify_all();
+    return true;
+  }
+
+  // The calling thread: shows the chunks in order, and handles chunks itself while the next one
+  // to show is not ready.
+  TLoopEnd Lead(TThreadState& state) {
+    for (;;) {
+      TChunk shown;
+      std::size_t number;
+      bool take = false;
+      {
+        std::unique_lock<std::mutex> guard(Lock);
+        Wake.wait(guard, [&] {
+          return Slot(Shown).Done || (NextChunk <= LastChunk && NextChunk < Shown + ChunkSlots);
+        });
+        number = Shown;
+        if (Slot(number).Done) {
+          shown = std::move(Slot(number));
+          Slot(number) = TChunk{};
+        } else {
+          take = true;
+          number = NextChunk++;
+        }
+      }
+      if (take) {
+        Handle(state, number);
+        continue;
+      }
+      // Every block these records complete lies in this chunk or before it, whose writes are
+      // all done: a block is written when nothing failed before its end.
+      std::deque<TWritePoint> writes;
+      for (std::int64_t record : shown.BlockEnds) writes.push_back({record, true});
+      std::int64_t failedAt;
+      {
+        std::lock_guard<std::mutex> guard(Lock);
+        failedAt = FailedAt;
+      }
+      const auto block = static_cast<std::int64_t>(BlockBytes);
+      std::int64_t blockEnd = (shown.OutputOffset / block + 1) * block;
+      for (TWritePoint& write : writes) {
+        write.Written = blockEnd <= failedAt;
+        blockEnd += block;
+      }
+      const std::int64_t firstRecord = static_cast<std::int64_t>(number * ChunkRecords);
+      if (!Journal.Commit(shown.Events, firstRecord, writes,
+                          firstRecord + static_cast<std::int64_t>(shown.Records) - 1))
+        return TLoopEnd::WriteFailed;
+      RecordsWritten += static_cast<std::int64_t>(shown.Kept);
+      bool last;
+      {
+        std::lock_guard<std::mutex> guard(Lock);
+        ++Shown;
+        last = number == LastChunk;
+      }
+      Wake.notify_all();
+      if (!last) continue;
+      // The end of the run: the last block, short or empty, as the one-thread loop flushes it.
+      const std::int64_t total = shown.OutputOffset + static_cast<std::int64_t>(shown.Kept * OutputLength);
+      if (total > failedAt) return TLoopEnd::WriteFailed;
+      if (shown.ReadFailed)
+        return number == 0 && shown.Records == 0 ? TLoopEnd::FirstReadFailed : TLoopEnd::LaterReadFailed;
+      return TLoopEnd::Finished;
+    }
+  }
+
+  const TConvInstructions& Instructions;
+  TInputFile& Input;
+  TOutputFile& Output;
+  TLoopOptions Options;
+  TRunJournal Journal;
+  std::size_t RecordLength = 0;
+  std::size_t OutputLength = 0;
+  std::size_t BlockBytes = 0;
+  std::size_t ChunkRecords = 0;
+  bool Selective = false;
+  std::int64_t RecordsWritten = 0;
+
+  // Shared by the two threads, under Lock.
+  std::mutex Lock;
+  std::condition_variable Wake;
+  TChunk Chunks[ChunkSlots];
+  std::size_t NextChunk = 0;                      // the next chunk to take
+  std::size_t LastChunk = SIZE_MAX;               // the chunk that ends the input, once read
+  std::size_t Counted = 0;                        // chunks whose output offsets are known
+  std::int64_t CountedOutput = 0;                 // the output of those chunks
+  std::size_t Shown = 0;                          // chunks shown by the calling thread
+  std::int64_t FailedAt = INT64_MAX;              // the first output byte not written
+  bool Stop = false;
+};
+
+}  // namespace
+
+bool ParallelLoopPays(const TConvInstructions& instructions, const TInputFile& input,
+                      const TOutputFile& output, const TLoopOptions& options) {
+  if (options.Threads == TThreads::Never || !input.Seekable() || !output.Seekable()) return false;
+  if (options.Threads == TThreads::Always) return true;
+  const auto length = static_cast<std::size_t>(instructions.RecordLength);
+  const std::size_t chunk = std::max<std::size_t>(1, options.ChunkBytes / length) * length;
+  return ProcessorCount() >= 2 && static_cast<std::size_t>(std::max<std::int64_t>(0, input.Size())) > 4 * chunk;
+}
+
+std::optional<TLoopResult> RunParallelLoop(const TConvInstructions& instructions, TInputFile& input,
+                                           TOutputFile& output, TRunHost& host,
+                                           const TLoopOptions& options) {
+  return std::make_unique<TParallelLoop>(instructions, input, output, host, options)->Run();
+}
+
+}  // namespace qorv

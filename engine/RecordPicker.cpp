@@ -1,0 +1,62 @@
+// Selection and gathering of the records of a batch.
+
+#include "RecordPicker.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qorv {
+
+TRecordPicker::TRecordPicker(const TConvInstructions& instructions)
+    : Instructions(instructions),
+      RecordLength(static_cast<std::size_t>(instructions.RecordLength)),
+      Selective(instructions.Selector.Enabled == '1') {
+  if (Selective) {
+    // Zeroed once, so the read-ahead past the last record never meets unset bytes.
+    Scratch.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * RecordLength + BatchPad]());
+    Numbers.reset(new std::int64_t[TBlockConverter::MaxBatchRecords]);
+  }
+}
+
+bool TRecordPicker::Selected(const std::uint8_t* record) const {
+  if (!Selective) return true;
+  const TRecordSelector& selector = Instructions.Selector;
+  const std::uint8_t* field = record + selector.StartColumn - 1;
+  for (int i = 0; i < selector.KeyLength; ++i) {
+    if (selector.KeyBytes[i] != field[i]) return false;
+    if (selector.KeyBytes[i] == 0) return true;
+  }
+  return true;
+}
+
+TRecordPicker::TBatch TRecordPicker::Take(const std::uint8_t* records, std::size_t count,
+                                          std::size_t next, std::size_t want, std::int64_t first) {
+  if (!Selective) {
+    const std::size_t taken = std::min(want, count - next);
+    return {records + next * RecordLength, taken, next + taken, nullptr,
+            first + static_cast<std::int64_t>(next)};
+  }
+  std::size_t taken = 0;
+  std::size_t end = count;
+  std::size_t firstIndex = 0;
+  bool adjacent = true;
+  for (std::size_t i = next; i < count; ++i) {
+    const std::uint8_t* record = records + i * RecordLength;
+    if (!Selected(record)) continue;
+    if (taken == 0) firstIndex = i;
+    if (adjacent && i != firstIndex + taken) {
+      adjacent = false;
+      std::memcpy(Scratch.get(), records + firstIndex * RecordLength, taken * RecordLength);
+    }
+    if (!adjacent) std::memcpy(Scratch.get() + taken * RecordLength, record, RecordLength);
+    Numbers[taken++] = first + static_cast<std::int64_t>(i);
+    if (taken == want) {
+      end = i + 1;
+      break;
+    }
+  }
+  return {adjacent ? records + firstIndex * RecordLength : Scratch.get(), taken, end, Numbers.get(),
+          first};
+}
+
+}  // namespace qorv

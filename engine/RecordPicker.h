@@ -1,0 +1,45 @@
+// The records of a chunk that the selector keeps, taken a batch at a time for the block converter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "BlockConverter.h"
+#include "Engine.h"
+
+namespace qorv {
+
+class TRecordPicker {
+ public:
+  explicit TRecordPicker(const TConvInstructions& instructions);
+
+  // Whether the selector keeps the record (every record without a selector).
+  bool Selected(const std::uint8_t* record) const;
+
+  // A batch: `Taken` records RecordLength bytes apart from `In` (with BatchPad bytes readable
+  // after the last), their record numbers (`Numbers`, or `First` + i when null), and the index
+  // after the last record of the chunk that the batch covers.
+  struct TBatch {
+    const std::uint8_t* In;
+    std::size_t Taken;
+    std::size_t End;
+    const std::int64_t* Numbers;
+    std::int64_t First;
+  };
+
+  // Takes up to `want` (at most TBlockConverter::MaxBatchRecords) kept records from records
+  // [next, count) of a chunk whose first record is number `first`. Records that lie one after the
+  // other are taken where they are; scattered ones are gathered into a scratch area first.
+  TBatch Take(const std::uint8_t* records, std::size_t count, std::size_t next, std::size_t want,
+              std::int64_t first);
+
+ private:
+  const TConvInstructions& Instructions;
+  std::size_t RecordLength;
+  bool Selective;
+  std::unique_ptr<std::uint8_t[]> Scratch;
+  std::unique_ptr<std::int64_t[]> Numbers;
+};
+
+}  // namespace qorv
