@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check-pages.sh SOURCE_ROOT PAGE...: the manual pages render without a warning, qorv-convert(1)
-# quotes every message of the engine, and every Japanese sentence in the pages and the README is
-# a text that the programs really show.
+# quotes every message of the engine and qorv-copybook(1) every message of the copybook tool, and
+# every Japanese sentence in the pages and the README is a text that the programs really show.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 root=$1
@@ -31,6 +31,17 @@ convert_text=$(plain "$convert_page")
 while IFS= read -r message; do
   grep -qF -- "$message" <<<"$convert_text" || fail "qorv-convert(1) lacks the message: $message"
 done < <(grep -oP '"\K[^"]*[^\x00-\x7F][^"]*(?=")' "$root/engine/Messages.h")
+
+# qorv-copybook(1) holds every piece of text of the copybook tool's messages.
+copybook_messages="$root/copybook/CopybookMessages.h"
+if [ -f "$copybook_messages" ]; then
+  copybook_page=$(printf '%s\n' "$@" | grep '/qorv-copybook\.1$') ||
+    { echo "no qorv-copybook(1) among the pages" >&2; exit 1; }
+  copybook_text=$(plain "$copybook_page")
+  while IFS= read -r piece; do
+    grep -qF -- "$piece" <<<"$copybook_text" || fail "qorv-copybook(1) lacks the text: $piece"
+  done < <(grep -oP '"\K[^"]*[^\x00-\x7F][^"]*(?=")' "$copybook_messages")
+fi
 
 # Every Japanese sentence of the pages and the README is shown by a program. A word set in italics
 # in a page stands for what the program fills in (a number, a name), and so do a number set off by
