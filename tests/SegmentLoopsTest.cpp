@@ -53,7 +53,19 @@ void FillZoned(std::mt19937& random, std::uint8_t* field, int length) {
   }
 }
 
-enum class TFill { Random, Packed, Zoned };
+// A binary field: random bits, or now and then the extremes of its width.
+void FillBinary(std::mt19937& random, std::uint8_t* field, int length) {
+  for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(random());
+  switch (random() % 5) {
+    case 0: std::fill(field, field + length, 0x00); break;
+    case 1: std::fill(field, field + length, 0xFF); break;
+    case 2: std::fill(field, field + length, 0x00); field[0] = 0x80; break;  // the most negative
+    case 3: std::fill(field, field + length, 0xFF); field[0] = 0x7F; break;  // the most positive
+    default: break;
+  }
+}
+
+enum class TFill { Random, Packed, Zoned, Binary };
 
 struct TShape {
   TSegment Segment;
@@ -104,9 +116,10 @@ std::vector<TShape> Shapes() {
   const int unsignedWidths[] = {0, 3, 5, 8, 10, 13, 15, 17, 20};
   for (int length = 1; length <= 8; ++length) {
     for (int decimals : {0, 2}) {
-      add(TSegmentKind::Binary, length, 1 + signedWidths[length] + (decimals > 0 ? 1 : 0));
+      add(TSegmentKind::Binary, length, 1 + signedWidths[length] + (decimals > 0 ? 1 : 0), TFill::Binary);
       shapes.back().Segment.Decimals = decimals;
-      add(TSegmentKind::UnsignedBinary, length, unsignedWidths[length] + (decimals > 0 ? 1 : 0));
+      add(TSegmentKind::UnsignedBinary, length, unsignedWidths[length] + (decimals > 0 ? 1 : 0),
+          TFill::Binary);
       shapes.back().Segment.Decimals = decimals;
     }
   }
@@ -152,7 +165,7 @@ TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
   const std::vector<TKernelLevel> levels = VectorLevels();
   if (levels.empty()) GTEST_SKIP() << "this processor has no vector level";
   std::mt19937 random(5);
-  constexpr int Records = 6;
+  constexpr int Records = 11;  // more than one group of eight, and a part of one
   for (const TShape& shape : Shapes()) {
     TSegment segment = shape.Segment;
     const int inOffset = static_cast<int>(random() % 4);
@@ -164,6 +177,7 @@ TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
       std::uint8_t* field = &input[r * inStride + inOffset];
       if (shape.Fill == TFill::Packed) FillPacked(random, field, segment.InLength);
       if (shape.Fill == TFill::Zoned) FillZoned(random, field, segment.InLength);
+      if (shape.Fill == TFill::Binary) FillBinary(random, field, segment.InLength);
     }
     for (std::size_t pad : {std::size_t{0}, BatchPad}) {
       for (int extraRoom : {0, 1, 40, 70}) {

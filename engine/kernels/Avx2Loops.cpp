@@ -6,6 +6,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kernels/NumberFields.h"
@@ -107,7 +108,8 @@ QORV_AVX2 inline void MapSegment(const TSegment& segment, const TRecordBatch& ba
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
   const bool wide = WideReads(batch) && WideStores(segment);
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride)
     MapBytes(in, length, out, wide, lanes);
 }
 
@@ -116,7 +118,8 @@ QORV_AVX2 void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
   if (length < Width && !(WideReads(batch) && WideStores(segment))) {
-    for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+    for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride)
       CopyShort(out, in, length);
     return;
   }
@@ -220,7 +223,8 @@ QORV_AVX2 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch)
   PrepareRows(*segment.Table, rows);
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride)
     TranslateRange(in, length, out, rows);
 }
 
@@ -341,6 +345,13 @@ struct TWholeDigits {
   bool Irregular;
 };
 
+QORV_AVX2 inline __m256i ApplyShape(const TPackedShape& shape, __m256i chars, bool negative) {
+  const __m256i swapped = _mm256_permute2x128_si256(chars, chars, 0x01);
+  return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(chars, shape.Own),
+                                         _mm256_shuffle_epi8(swapped, shape.Other)),
+                         shape.Extras[negative]);
+}
+
 // The loop shared by the number fields: the digits of each record's field put in order by the
 // shape. `half(in)` and `whole(in)` give the digits of a field whose output fits 16 bytes and 32.
 template <typename THalf, typename TWhole>
@@ -356,23 +367,23 @@ QORV_AVX2 void ShapedLoop(const TSegment& segment, const TRecordBatch& batch, co
     const __m128i order = _mm256_castsi256_si128(shape.Own);
     const __m128i extras[2] = {_mm256_castsi256_si128(shape.Extras[0]),
                                _mm256_castsi256_si128(shape.Extras[1])};
-    for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+    std::uint8_t* const careful = batch.Careful;
+    for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride) {
       const THalfDigits digits = half(in);
       StoreField(out, _mm_or_si128(_mm_shuffle_epi8(digits.Chars, order), extras[digits.Negative]),
                  wide, width);
-      batch.Careful[r] |= digits.Irregular;
+      careful[r] |= digits.Irregular;
     }
     return;
   }
   const bool wide = WideStores(segment);
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+  std::uint8_t* const careful = batch.Careful;
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride) {
     const TWholeDigits digits = whole(in);
-    const __m256i swapped = _mm256_permute2x128_si256(digits.Chars, digits.Chars, 0x01);
-    const __m256i field = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(digits.Chars, shape.Own),
-                                                          _mm256_shuffle_epi8(swapped, shape.Other)),
-                                          shape.Extras[digits.Negative]);
-    StoreField(out, field, wide, width);
-    batch.Careful[r] |= digits.Irregular;
+    StoreField(out, ApplyShape(shape, digits.Chars, digits.Negative), wide, width);
+    careful[r] |= digits.Irregular;
   }
 }
 
@@ -489,46 +500,145 @@ QORV_AVX2 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& bat
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
   const bool wide = WideReads(batch) && WideStores(segment);
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+  std::uint8_t* const careful = batch.Careful;
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride) {
     const unsigned last = in[length - 1];
     const unsigned sign = last & 0x0F;
     MapBytes(in, length, out, wide, [](__m256i v) QORV_AVX2 { return v; });
     out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (sign == 0x0D ? 7 : 3));
-    batch.Careful[r] |= !IsRegularPackedSign(sign);
+    careful[r] |= !IsRegularPackedSign(sign);
   }
 }
 
-// Binary fields: the value read with one load, its digits made eight at a time in 64-bit words
-// (multiplications only), the words put into lanes 0 to 23 and the field put in order by the
-// shape, from the first digit the field's width keeps.
+// Binary fields, four records at a time in the 64-bit lanes of a register: the fields loaded and
+// their bytes reversed, the sign spread by a shift; the magnitudes divided by 10^16 and 10^8
+// through doubles (exact to one, then corrected by a multiplication); each group of eight digits
+// made by multiplications and shifts (as EightDigits does in one 64-bit word); then the words of
+// the four records brought together by two unpacks and a lane exchange each, and put in order by
+// the shape. AVX2 multiplies only 32-bit halves, and converts neither way between 64-bit
+// integers and doubles: both are made of what it has.
+
+// 64-bit lanes times a constant below 2^32, modulo 2^64.
+QORV_AVX2 inline __m256i MultiplyLanes(__m256i x, std::uint32_t factor) {
+  const __m256i c = _mm256_set1_epi64x(factor);
+  const __m256i low = _mm256_mul_epu32(x, c);
+  const __m256i high = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), c);
+  return _mm256_add_epi64(low, _mm256_slli_epi64(high, 32));
+}
+
+// The 8 ASCII digits of x < 10^8 in each lane, most significant first in memory order.
+QORV_AVX2 inline __m256i EightDigitLanes(__m256i x) {
+  const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(x, _mm256_set1_epi64x(109951163)), 40);
+  const __m256i low = _mm256_sub_epi64(x, _mm256_mul_epu32(high, _mm256_set1_epi64x(10000)));
+  __m256i lanes = _mm256_or_si256(high, _mm256_slli_epi64(low, 32));
+  const __m256i hundreds = _mm256_and_si256(_mm256_srli_epi64(MultiplyLanes(lanes, 10486), 20),
+                                            _mm256_set1_epi64x(0x0000007F0000007FLL));
+  lanes = _mm256_or_si256(hundreds, _mm256_slli_epi64(_mm256_sub_epi64(lanes, MultiplyLanes(hundreds, 100)), 16));
+  const __m256i tens = _mm256_and_si256(_mm256_srli_epi64(MultiplyLanes(lanes, 103), 10),
+                                        _mm256_set1_epi64x(0x000F000F000F000FLL));
+  lanes = _mm256_or_si256(tens, _mm256_slli_epi64(_mm256_sub_epi64(lanes, MultiplyLanes(tens, 10)), 8));
+  return _mm256_or_si256(lanes, _mm256_set1_epi64x(0x3030303030303030LL));
+}
+
+// Unsigned 64-bit a > b in each lane.
+QORV_AVX2 inline __m256i GreaterLanes(__m256i a, __m256i b) {
+  const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ULL));
+  return _mm256_cmpgt_epi64(_mm256_xor_si256(a, flip), _mm256_xor_si256(b, flip));
+}
+
+// value / 10^8 and value % 10^8 in each lane, for values below 2^64 (`times` multiplications by
+// 10^8 make the divisor: 1 for 10^8, 2 for 10^16), quotients below 2^52.
+QORV_AVX2 inline void DivideLanes(__m256i value, int times, __m256i& quotient, __m256i& remainder) {
+  constexpr std::uint32_t E8 = 100000000;
+  const double divisor = times == 1 ? 1e8 : 1e16;
+  // The value as a double from its two 32-bit halves, each made exact by the 2^52 trick.
+  const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);  // 2^52
+  const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
+  const __m256d high = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(value, 32), magic)), twoTo52);
+  const __m256d low = _mm256_sub_pd(
+      _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(value, _mm256_set1_epi64x(0xFFFFFFFF)), magic)), twoTo52);
+  const __m256d approximate = _mm256_add_pd(_mm256_mul_pd(high, _mm256_set1_pd(4294967296.0)), low);
+  const __m256d truncated =
+      _mm256_round_pd(_mm256_mul_pd(approximate, _mm256_set1_pd(1.0 / divisor)), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  __m256i q = _mm256_xor_si256(_mm256_castpd_si256(_mm256_add_pd(truncated, twoTo52)), magic);
+  const auto times10e8 = [&](__m256i x) QORV_AVX2 {
+    return times == 1 ? MultiplyLanes(x, E8) : MultiplyLanes(MultiplyLanes(x, E8), E8);
+  };
+  const __m256i d = times == 1 ? _mm256_set1_epi64x(E8) : _mm256_set1_epi64x(10000000000000000LL);
+  const __m256i one = _mm256_set1_epi64x(1);
+  __m256i product = times10e8(q);
+  const __m256i over = GreaterLanes(product, value);
+  q = _mm256_sub_epi64(q, _mm256_and_si256(over, one));
+  product = _mm256_sub_epi64(product, _mm256_and_si256(over, d));
+  const __m256i r = _mm256_sub_epi64(value, product);
+  const __m256i under = GreaterLanes(r, _mm256_sub_epi64(d, one));
+  quotient = _mm256_add_epi64(q, _mm256_and_si256(under, one));
+  remainder = _mm256_sub_epi64(r, _mm256_and_si256(under, d));
+}
+
 template <int Words, bool Signed>
 QORV_AVX2 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& batch, int digits) {
-  const int length = segment.InLength;
   int source[32];
   TextSource(Signed, 8 * Words - digits, digits, segment.Decimals, source);
-  const auto read = [&](const std::uint8_t* in, std::uint64_t* words) QORV_AVX2 {
-    const TBinaryValue value = ReadBinaryField(in, length, Signed);
-    DigitWords<Words>(value.Magnitude, words);
-    return value.Negative;
-  };
-  ShapedLoop(
-      segment, batch, source, 0, Signed ? SignCharacters : NoSign,
-      [&](const std::uint8_t* in) QORV_AVX2 {
-        std::uint64_t words[Words];
-        const bool negative = read(in, words);
-        const __m128i chars =
-            Words == 1 ? _mm_cvtsi64_si128(static_cast<long long>(words[0]))
-                       : _mm_set_epi64x(static_cast<long long>(words[Words - 1]), static_cast<long long>(words[0]));
-        return THalfDigits{chars, negative, false};
-      },
-      [&](const std::uint8_t* in) QORV_AVX2 {
-        std::uint64_t words[3] = {};
-        const bool negative = read(in, words);
-        const __m256i chars = _mm256_set_epi64x(0, static_cast<long long>(words[2]),
-                                                static_cast<long long>(words[1]),
-                                                static_cast<long long>(words[0]));
-        return TWholeDigits{chars, negative, false};
-      });
+  TPackedShape shape;
+  PrepareShape(source, segment.OutLength, 0, Signed ? SignCharacters : NoSign, shape);
+  const auto width = static_cast<std::size_t>(segment.OutLength);
+  const bool wide = WideStores(segment);
+  const int unused = 64 - 8 * segment.InLength;
+  const __m256i reverse = _mm256_set_epi32(0x08090A0B, 0x0C0D0E0F, 0x00010203, 0x04050607,
+                                           0x08090A0B, 0x0C0D0E0F, 0x00010203, 0x04050607);
+  const std::size_t inStride = batch.InStride, outStride = batch.OutStride;
+  const __m256i laneNumbers = _mm256_set_epi64x(3, 2, 1, 0);
+  const __m256i fieldOffsets = MultiplyLanes(laneNumbers, static_cast<std::uint32_t>(inStride));
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  for (std::size_t r = 0; r < batch.Count; r += 4) {
+    const std::size_t lanes = std::min<std::size_t>(4, batch.Count - r);
+    const __m256i present = _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(lanes)), laneNumbers);
+    const __m256i fields = _mm256_mask_i64gather_epi64(_mm256_setzero_si256(),
+                                                       reinterpret_cast<const long long*>(in + r * inStride),
+                                                       fieldOffsets, present, 1);
+    const __m256i raw = _mm256_shuffle_epi8(fields, reverse);
+    __m256i magnitude = _mm256_srl_epi64(raw, _mm_cvtsi32_si128(unused));
+    unsigned negative = 0;
+    if constexpr (Signed) {
+      // The field's top bit, now at the top of the lane, spread over the bits above the field.
+      const __m256i sign = _mm256_cmpgt_epi64(_mm256_setzero_si256(), raw);
+      const __m256i value = _mm256_or_si256(magnitude, _mm256_sll_epi64(sign, _mm_cvtsi32_si128(64 - unused)));
+      negative = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(sign)));
+      magnitude = _mm256_sub_epi64(_mm256_xor_si256(value, sign), sign);  // |value|
+    }
+    __m256i words[3];
+    if constexpr (Words == 1) {
+      words[0] = EightDigitLanes(magnitude);
+      words[1] = words[2] = _mm256_setzero_si256();
+    } else if constexpr (Words == 2) {
+      __m256i high, low;
+      DivideLanes(magnitude, 1, high, low);
+      words[0] = EightDigitLanes(high);
+      words[1] = EightDigitLanes(low);
+      words[2] = _mm256_setzero_si256();
+    } else {
+      __m256i top, rest, high, low;
+      DivideLanes(magnitude, 2, top, rest);
+      DivideLanes(rest, 1, high, low);
+      words[0] = EightDigitLanes(top);
+      words[1] = EightDigitLanes(high);
+      words[2] = EightDigitLanes(low);
+    }
+    // Each record's words in its own register, the first word first.
+    const __m256i evenPairs = _mm256_unpacklo_epi64(words[0], words[1]);  // records 0 and 2
+    const __m256i oddPairs = _mm256_unpackhi_epi64(words[0], words[1]);   // records 1 and 3
+    const __m256i evenLast = _mm256_unpacklo_epi64(words[2], _mm256_setzero_si256());
+    const __m256i oddLast = _mm256_unpackhi_epi64(words[2], _mm256_setzero_si256());
+    const __m256i records[4] = {_mm256_permute2x128_si256(evenPairs, evenLast, 0x20),
+                                _mm256_permute2x128_si256(oddPairs, oddLast, 0x20),
+                                _mm256_permute2x128_si256(evenPairs, evenLast, 0x31),
+                                _mm256_permute2x128_si256(oddPairs, oddLast, 0x31)};
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+      StoreField(out + (r + lane) * outStride, ApplyShape(shape, records[lane], (negative >> lane) & 1), wide, width);
+  }
 }
 
 template <bool Signed>

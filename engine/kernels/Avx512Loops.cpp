@@ -7,6 +7,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kernels/NumberFields.h"
@@ -14,7 +15,7 @@
 namespace qorv {
 namespace {
 
-#define QORV_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
+#define QORV_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,bmi2")))
 
 // The vector helpers below never cross the boundary of this file.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -58,7 +59,8 @@ QORV_AVX512 inline void MapSegment(const TSegment& segment, const TRecordBatch& 
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
   const bool wide = WideReads(batch) && WideStores(segment);
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride)
     MapBytes(in, length, out, wide, lanes);
 }
 
@@ -67,7 +69,12 @@ QORV_AVX512 void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
 }
 
 // Two two-register permutes cover the 256 entries, bit 7 picks between them.
+// A short range costs less through the table byte by byte than a register load and store that
+// each cross cache lines.
+constexpr int ShortestVectorTranslate = 8;
+
 QORV_AVX512 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
+  if (segment.InLength < ShortestVectorTranslate) return PlainLoops.Run(segment, batch);
   const std::uint8_t* table = segment.Table->data();
   const __m512i t0 = _mm512_loadu_si512(table);
   const __m512i t1 = _mm512_loadu_si512(table + 64);
@@ -208,12 +215,14 @@ QORV_AVX512 void PackedStringLoop(const TSegment& segment, const TRecordBatch& b
   const bool wide = WideStores(segment);
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+  std::uint8_t* const careful = batch.Careful;
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride) {
     const unsigned sign = in[length - 1] & 0x0F;
     const TPackedLanes lanes = SpreadNibbles(in, doubled, digitLanes);
     const __m512i chars = _mm512_or_si512(lanes.Nibbles, _mm512_set1_epi8(0x30));
     StoreField(out, ApplySignedText(text, chars, sign == 0x0D), wide, outLanes);
-    batch.Careful[r] |= (lanes.Bad != 0) | !IsRegularPackedSign(sign);
+    careful[r] |= (lanes.Bad != 0) | !IsRegularPackedSign(sign);
   }
 }
 
@@ -228,14 +237,16 @@ QORV_AVX512 void PackedZoneLoop(const TSegment& segment, const TRecordBatch& bat
   const bool wide = WideStores(segment);
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+  std::uint8_t* const careful = batch.Careful;
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride) {
     const unsigned sign = in[length - 1] & 0x0F;
     const TPackedLanes lanes = SpreadNibbles(in, doubled, digitLanes);
     const __m512i chars = _mm512_or_si512(lanes.Nibbles, _mm512_set1_epi8(0x30));
     const __mmask64 negative = sign == 0x0D ? lastDigit : 0;
     StoreField(out, _mm512_mask_add_epi8(chars, negative, chars, _mm512_set1_epi8(0x40)), wide,
                outLanes);
-    batch.Careful[r] |= (lanes.Bad != 0) | !IsRegularPackedSign(sign);
+    careful[r] |= (lanes.Bad != 0) | !IsRegularPackedSign(sign);
   }
 }
 
@@ -244,12 +255,14 @@ QORV_AVX512 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& b
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
   const bool wide = WideReads(batch) && WideStores(segment);
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+  std::uint8_t* const careful = batch.Careful;
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride) {
     const unsigned last = in[length - 1];
     const unsigned sign = last & 0x0F;
     MapBytes(in, length, out, wide, [](__m512i v) QORV_AVX512 { return v; });
     out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (sign == 0x0D ? 7 : 3));
-    batch.Careful[r] |= !IsRegularPackedSign(sign);
+    careful[r] |= !IsRegularPackedSign(sign);
   }
 }
 
@@ -266,7 +279,9 @@ QORV_AVX512 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
   const bool wide = WideStores(segment);
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
+  std::uint8_t* const careful = batch.Careful;
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride) {
     const std::uint8_t last = in[length - 1];
     const __m512i bytes = _mm512_loadu_si512(in);
     const __m512i chars =
@@ -275,37 +290,106 @@ QORV_AVX512 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
         _mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(0xF0))), _mm512_set1_epi8(9));
     const __mmask64 blanks = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(EbcdicBlank));
     StoreField(out, ApplySignedText(text, chars, IsNegativeZone(last)), wide, outLanes);
-    batch.Careful[r] |= ((leading & ~(digits | blanks)) != 0) | !IsRegularZonedLast(last);
+    careful[r] |= ((leading & ~(digits | blanks)) != 0) | !IsRegularZonedLast(last);
   }
 }
 
-// Binary fields: the value read with one load, its digits made eight at a time in 64-bit words
-// (multiplications only), the words put into lanes 0 to 23 and the field put in order by one
-// permute, from the first digit the field's width keeps.
+// Binary fields, eight records at a time in the 64-bit lanes of a register: the fields gathered
+// with one load, their bytes reversed, the sign spread by an arithmetic shift; the magnitudes
+// divided by 10^16 and 10^8 through doubles (exact to one, then corrected by a multiplication);
+// each group of eight digits made by multiplications and shifts (as EightDigits does in one
+// 64-bit word); then each record's words brought together and put in order by one permute.
+
+// The 8 ASCII digits of x < 10^8 in each lane, most significant first in memory order.
+QORV_AVX512 inline __m512i EightDigitLanes(__m512i x) {
+  // x / 10^4 by multiplying by 2^40 / 10^4 rounded up: exact below 2^32.
+  const __m512i high = _mm512_srli_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(109951163)), 40);
+  const __m512i low = _mm512_sub_epi64(x, _mm512_mullo_epi64(high, _mm512_set1_epi64(10000)));
+  __m512i lanes = _mm512_or_si512(high, _mm512_slli_epi64(low, 32));
+  const __m512i hundreds = _mm512_and_si512(
+      _mm512_srli_epi64(_mm512_mullo_epi64(lanes, _mm512_set1_epi64(10486)), 20),
+      _mm512_set1_epi64(0x0000007F0000007FLL));
+  lanes = _mm512_or_si512(
+      hundreds, _mm512_slli_epi64(_mm512_sub_epi64(lanes, _mm512_mullo_epi64(hundreds, _mm512_set1_epi64(100))), 16));
+  const __m512i tens = _mm512_and_si512(_mm512_srli_epi64(_mm512_mullo_epi64(lanes, _mm512_set1_epi64(103)), 10),
+                                        _mm512_set1_epi64(0x000F000F000F000FLL));
+  lanes = _mm512_or_si512(
+      tens, _mm512_slli_epi64(_mm512_sub_epi64(lanes, _mm512_mullo_epi64(tens, _mm512_set1_epi64(10))), 8));
+  return _mm512_or_si512(lanes, _mm512_set1_epi64(0x3030303030303030LL));
+}
+
+// value / divisor and value % divisor in each lane, for a quotient below 2^52: the quotient of the
+// doubles is off by at most one either way.
+QORV_AVX512 inline void DivideLanes(__m512i value, std::uint64_t divisor, __m512i& quotient,
+                                    __m512i& remainder) {
+  const __m512i d = _mm512_set1_epi64(static_cast<long long>(divisor));
+  __m512i q = _mm512_cvttpd_epu64(
+      _mm512_mul_pd(_mm512_cvtepu64_pd(value), _mm512_set1_pd(1.0 / static_cast<double>(divisor))));
+  __m512i product = _mm512_mullo_epi64(q, d);
+  const __mmask8 over = _mm512_cmpgt_epu64_mask(product, value);
+  q = _mm512_mask_sub_epi64(q, over, q, _mm512_set1_epi64(1));
+  product = _mm512_mask_sub_epi64(product, over, product, d);
+  __m512i r = _mm512_sub_epi64(value, product);
+  const __mmask8 under = _mm512_cmpge_epu64_mask(r, d);
+  quotient = _mm512_mask_add_epi64(q, under, q, _mm512_set1_epi64(1));
+  remainder = _mm512_mask_sub_epi64(r, under, r, d);
+}
+
 template <int Words, bool Signed>
 QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& batch, int digits) {
-  const int length = segment.InLength;
   const TSignedText text = TextOrder(Signed, 8 * Words - digits, digits, segment.Decimals);
   const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
   const bool wide = WideStores(segment);
+  const auto inStride = static_cast<long long>(batch.InStride);
+  const std::size_t outStride = batch.OutStride;
+  const __m512i fieldOffsets = _mm512_mullo_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi64(inStride));
+  const __m512i reverse = _mm512_set4_epi32(0x08090A0B, 0x0C0D0E0F, 0x00010203, 0x04050607);
+  const __m128i unused = _mm_cvtsi32_si128(64 - 8 * segment.InLength);
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
-    const TBinaryValue value = ReadBinaryField(in, length, Signed);
-    std::uint64_t words[Words];
-    DigitWords<Words>(value.Magnitude, words);
-    __m512i chars;
-    if constexpr (Words == 1) {
-      chars = _mm512_castsi128_si512(_mm_cvtsi64_si128(static_cast<long long>(words[0])));
-    } else if constexpr (Words == 2) {
-      chars = _mm512_castsi128_si512(_mm_set_epi64x(static_cast<long long>(words[1]),
-                                                    static_cast<long long>(words[0])));
+  for (std::size_t r = 0; r < batch.Count; r += 8) {
+    const std::size_t lanes = std::min<std::size_t>(8, batch.Count - r);
+    const __mmask8 present = static_cast<__mmask8>((1u << lanes) - 1);
+    const std::uint8_t* base = in + r * batch.InStride;
+    const __m512i raw = _mm512_shuffle_epi8(
+        _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, fieldOffsets, base, 1), reverse);
+    __m512i magnitude;
+    __mmask8 negative = 0;
+    if constexpr (Signed) {
+      const __m512i value = _mm512_sra_epi64(raw, unused);
+      negative = _mm512_cmplt_epi64_mask(value, _mm512_setzero_si512());
+      magnitude = _mm512_mask_sub_epi64(value, negative, _mm512_setzero_si512(), value);
     } else {
-      chars = _mm512_castsi256_si512(_mm256_set_epi64x(0, static_cast<long long>(words[2]),
-                                                       static_cast<long long>(words[1]),
-                                                       static_cast<long long>(words[0])));
+      magnitude = _mm512_srl_epi64(raw, unused);
     }
-    StoreField(out, ApplySignedText(text, chars, value.Negative), wide, outLanes);
+    __m512i words[3];
+    if constexpr (Words == 1) {
+      words[0] = EightDigitLanes(magnitude);
+    } else if constexpr (Words == 2) {
+      __m512i high, low;
+      DivideLanes(magnitude, 100000000, high, low);
+      words[0] = EightDigitLanes(high);
+      words[1] = EightDigitLanes(low);
+    } else {
+      __m512i top, rest, high, low;
+      DivideLanes(magnitude, 10000000000000000ULL, top, rest);
+      DivideLanes(rest, 100000000, high, low);
+      words[0] = EightDigitLanes(top);
+      words[1] = EightDigitLanes(high);
+      words[2] = EightDigitLanes(low);
+    }
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      // The record's words in the register's first qwords.
+      const __m512i at = _mm512_set1_epi64(static_cast<long long>(lane));
+      __m512i chars;
+      if constexpr (Words == 1) {
+        chars = _mm512_permutexvar_epi64(at, words[0]);
+      } else {
+        chars = _mm512_permutex2var_epi64(words[0], _mm512_add_epi64(at, _mm512_set_epi64(0, 0, 0, 0, 0, 0, 8, 0)), words[1]);
+        if constexpr (Words == 3) chars = _mm512_mask_permutexvar_epi64(chars, 0x4, at, words[2]);
+      }
+      StoreField(out + (r + lane) * outStride, ApplySignedText(text, chars, (negative >> lane) & 1), wide, outLanes);
+    }
   }
 }
 

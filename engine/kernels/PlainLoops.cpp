@@ -16,7 +16,8 @@ template <typename TBody>
 void ForEachRecord(const TSegment& segment, const TRecordBatch& batch, TBody body) {
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride)
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride)
     body(r, in, out);
 }
 
@@ -60,26 +61,30 @@ void KanjiToEucLoop(const TSegment& segment, const TRecordBatch& batch) {
 }
 
 void PackedStringLoop(const TSegment& segment, const TRecordBatch& batch) {
+  std::uint8_t* const careful = batch.Careful;
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    batch.Careful[r] |= !PackedStringRegular(in, segment.InLength, out, segment.Decimals);
+    careful[r] |= !PackedStringRegular(in, segment.InLength, out, segment.Decimals);
   });
 }
 
 void PackedZoneLoop(const TSegment& segment, const TRecordBatch& batch) {
+  std::uint8_t* const careful = batch.Careful;
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    batch.Careful[r] |= !PackedZoneRegular(in, segment.InLength, out);
+    careful[r] |= !PackedZoneRegular(in, segment.InLength, out);
   });
 }
 
 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  std::uint8_t* const careful = batch.Careful;
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    batch.Careful[r] |= !PackedPackedRegular(in, segment.InLength, out);
+    careful[r] |= !PackedPackedRegular(in, segment.InLength, out);
   });
 }
 
 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  std::uint8_t* const careful = batch.Careful;
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    batch.Careful[r] |= !ZonedRegular(in, segment.InLength, out, segment.Decimals);
+    careful[r] |= !ZonedRegular(in, segment.InLength, out, segment.Decimals);
   });
 }
 
