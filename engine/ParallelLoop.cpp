@@ -36,6 +36,10 @@ std::size_t ProcessorCount() {
 // Chunks at most between the one being shown and the last one taken.
 constexpr std::size_t ChunkSlots = 4;
 
+// Messages at most waiting to be shown before a thread takes another chunk (8 bytes each): a file
+// of faults in every field keeps the memory bounded while the messages are shown.
+constexpr std::size_t EventsWaiting = std::size_t{1} << 20;
+
 class TParallelLoop {
  public:
   TParallelLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
@@ -114,7 +118,10 @@ class TParallelLoop {
       std::size_t number;
       {
         std::unique_lock<std::mutex> guard(Lock);
-        Wake.wait(guard, [&] { return Stop || NextChunk > LastChunk || NextChunk < Shown + ChunkSlots; });
+        Wake.wait(guard, [&] {
+          return Stop || NextChunk > LastChunk ||
+                 (NextChunk < Shown + ChunkSlots && EventsToShow < EventsWaiting);
+        });
         if (Stop || NextChunk > LastChunk) return;
         number = NextChunk++;
       }
@@ -189,6 +196,7 @@ class TParallelLoop {
       std::lock_guard<std::mutex> guard(Lock);
       if (written < size) FailedAt = std::min(FailedAt, offset + static_cast<std::int64_t>(written));
       TChunk& chunk = Slot(number);
+      EventsToShow += events.size();
       chunk.Events = std::move(events);
       chunk.BlockEnds = std::move(blockEnds);
       chunk.Done = true;
@@ -213,6 +221,7 @@ class TParallelLoop {
         if (Slot(number).Done) {
           shown = std::move(Slot(number));
           Slot(number) = TChunk{};
+          EventsToShow -= shown.Events.size();
         } else {
           take = true;
           number = NextChunk++;
@@ -281,6 +290,7 @@ class TParallelLoop {
   std::int64_t CountedOutput = 0;                 // the output of those chunks
   std::size_t Shown = 0;                          // chunks shown by the calling thread
   std::int64_t FailedAt = INT64_MAX;              // the first output byte not written
+  std::size_t EventsToShow = 0;                   // messages of chunks done and not yet shown
   bool Stop = false;
 };
 
