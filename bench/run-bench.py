@@ -79,28 +79,41 @@ if not os.path.exists(cobol):
 if os.environ.get('QORV_BENCH_PEERS') == '0':
     PEERS = [row for row in PEERS if row[0] == 'copy']
 
+# The copy of each workload's own output (made once before the timing) is timed right after the
+# workload's qorv rows, so that the two meet the same conditions of a shared machine.
 ROWS = PEERS[:2]
+COPIES = []
 for workload, instructions, source, name in QORV:
     ROWS.append((workload, 'qorv', source, q(instructions, source, f'{name}.out'), None))
     if has_avx2_and_more():
         ROWS.append((workload, 'qorv AVX2', source,
                      q(instructions, source, f'{name}-avx2.out', 'avx2'), workload))
+    COPIES.append((len(ROWS), workload, f'cat {limit}/{name}.out > {out}/{name}-copy.out'))
     ROWS += [row for row in PEERS[2:] if row[0] == workload]
-# The copy of each workload's own output, made once before the timing.
-COPIES = [(workload, f'cat {limit}/{name}.out > {out}/{name}-copy.out')
-          for workload, _, _, name in QORV]
 
 
 def time_all():
+    """The medians of the rows, and of the copies by workload."""
     report = os.path.join(out, 'hyperfine.json')
+    timed = commands()
     # Each timed run starts with no output file and no dirty pages, so no run pays for the
     # write-back of another's output.
     subprocess.run(['hyperfine', '--style', 'none', '--warmup', '1', '--runs', str(runs),
                     '--prepare', f'rm -f {out}/*.out; sync', '--export-json', report] +
-                   [row[3] for row in ROWS] + [command for _, command in COPIES],
-                   check=True, stdout=subprocess.DEVNULL)
+                   [command for _, command in timed], check=True, stdout=subprocess.DEVNULL)
     with open(report) as f:
-        return [result['median'] for result in json.load(f)['results']]
+        medians = [result['median'] for result in json.load(f)['results']]
+    rows = [median for (copy, _), median in zip(timed, medians) if copy is None]
+    copies = {copy: median for (copy, _), median in zip(timed, medians) if copy is not None}
+    return rows, copies
+
+
+def commands():
+    """(None, command) for each row and (workload, command) for each copy, in the order timed."""
+    timed = [(None, row[3]) for row in ROWS]
+    for at, workload, command in reversed(COPIES):
+        timed.insert(at, (workload, command))
+    return timed
 
 
 def window_row():
@@ -126,8 +139,7 @@ def make_outputs():
 
 def main():
     make_outputs()
-    medians = time_all()
-    copy_time = dict(zip((workload for workload, _ in COPIES), medians[len(ROWS):]))
+    medians, copy_time = time_all()
     peaks = [peak_kib(row[3]) for row in ROWS]
     cp_time = medians[0]
     qorv_time = {row[0]: t for row, t in zip(ROWS, medians) if row[1] == 'qorv'}
