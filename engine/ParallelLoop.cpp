@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>  // INT64_MAX
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,20 @@ std::size_t ProcessorCount() {
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   return static_cast<std::size_t>(CPU_COUNT(&set));
+}
+
+// The tasks running on the machine at this moment, this one included (the fourth field of
+// /proc/loadavg, "running/total"); 1 where it cannot be read. On a machine whose cores are all
+// busy, a second thread only takes turns with the first and waits for it: one thread is faster.
+std::size_t RunningTasks() {
+  std::FILE* file = std::fopen("/proc/loadavg", "r");
+  if (file == nullptr) return 1;
+  double average[3];
+  unsigned long running = 1, total = 0;
+  const int read = std::fscanf(file, "%lf %lf %lf %lu/%lu", &average[0], &average[1], &average[2],
+                               &running, &total);
+  std::fclose(file);
+  return read == 5 && running > 0 ? running : 1;
 }
 
 // Chunks at most between the one being shown and the last one taken.
@@ -302,7 +317,9 @@ bool ParallelLoopPays(const TConvInstructions& instructions, const TInputFile& i
   if (options.Threads == TThreads::Always) return true;
   const auto length = static_cast<std::size_t>(instructions.RecordLength);
   const std::size_t chunk = std::max<std::size_t>(1, options.ChunkBytes / length) * length;
-  return ProcessorCount() >= 2 && static_cast<std::size_t>(std::max<std::int64_t>(0, input.Size())) > 4 * chunk;
+  const std::size_t processors = ProcessorCount();
+  return processors >= 2 && static_cast<std::size_t>(std::max<std::int64_t>(0, input.Size())) > 4 * chunk &&
+         RunningTasks() < processors;
 }
 
 std::optional<TLoopResult> RunParallelLoop(const TConvInstructions& instructions, TInputFile& input,
