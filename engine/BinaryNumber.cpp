@@ -8,18 +8,17 @@
 namespace qorv {
 namespace {
 
-[[gnu::always_inline]] inline void StoreEightDigits(std::uint32_t x, std::uint8_t* out) {
-  const std::uint64_t digits = EightDigits(x);
-  std::memcpy(out, &digits, 8);
-}
-
-constexpr std::uint64_t E8 = 100000000;
-
-// Writes the last `groups` groups of eight digits of `value`, the last group ending at `end`.
-[[gnu::always_inline]] inline void WriteDigitGroups(std::uint64_t value, int groups,
-                                                    std::uint8_t* end) {
-  for (int group = 1; group <= groups; ++group, value /= E8)
-    StoreEightDigits(static_cast<std::uint32_t>(value % E8), end - 8 * group);
+// The digits of `magnitude` in as many words of eight as `digits` needs (at most three), the last
+// word ending at `end`.
+void WriteDigitWords(std::uint64_t magnitude, int digits, std::uint8_t* end) {
+  std::uint64_t words[3];
+  const int count = DigitWordCount(digits);
+  switch (count) {
+    case 1: DigitWords<1>(magnitude, words); break;
+    case 2: DigitWords<2>(magnitude, words); break;
+    default: DigitWords<3>(magnitude, words); break;
+  }
+  std::memcpy(end - 8 * count, words, 8 * static_cast<std::size_t>(count));
 }
 
 // The field's bytes as a big-endian number, with one load for the common widths.
@@ -40,14 +39,9 @@ std::uint64_t LoadBigEndian(const std::uint8_t* field, int bytes) {
 }  // namespace
 
 void WriteTwentyDigits(std::uint64_t value, std::uint8_t* out) {
-  constexpr std::uint64_t E16 = E8 * E8;
-  const auto top = static_cast<std::uint32_t>(value / E16);  // at most 1844
-  const std::uint64_t rest = value % E16;
-  std::uint8_t top8[8];
-  StoreEightDigits(top, top8);
-  std::memcpy(out, top8 + 4, 4);
-  StoreEightDigits(static_cast<std::uint32_t>(rest / E8), out + 4);
-  StoreEightDigits(static_cast<std::uint32_t>(rest % E8), out + 12);
+  std::uint8_t text[24];
+  WriteDigitWords(value, 20, text + 24);
+  std::memcpy(out, text + 4, 20);
 }
 
 int ConvertBinaryRange(const std::uint8_t* record, int length, bool isSigned, int inputPos,
@@ -67,9 +61,9 @@ int ConvertBinaryRange(const std::uint8_t* record, int length, bool isSigned, in
     *digitsAt++ = value < 0 ? 0x2D : 0x30;
   }
   const int digits = BinaryDigitCount(bytes, isSigned);
-  // Only as many groups of eight digits as the field can fill: one for up to 3 bytes.
+  // Only as many words of eight digits as the field can fill: one for up to 3 bytes.
   std::uint8_t text[24];
-  WriteDigitGroups(magnitude, (digits + 7) / 8, text + 24);
+  WriteDigitWords(magnitude, digits, text + 24);
   const std::uint8_t* first = text + 24 - digits;
   const int signWidth = static_cast<int>(digitsAt - out);
   if (!TakesPoint(decimals, digits)) {

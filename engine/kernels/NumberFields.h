@@ -120,28 +120,4 @@ inline TBinaryValue ReadBinaryField(const std::uint8_t* field, int length, bool 
           value < 0};
 }
 
-// The digits of a magnitude below 10^(8 Words) as Words words of eight ASCII digits, the most
-// significant first: multiplications only, no division instruction.
-template <int Words>
-inline void DigitWords(std::uint64_t magnitude, std::uint64_t* words) {
-  constexpr std::uint64_t E8 = 100000000;
-  if constexpr (Words == 1) {
-    words[0] = EightDigits(static_cast<std::uint32_t>(magnitude));
-  } else if constexpr (Words == 2) {
-    const std::uint64_t high = magnitude / E8;
-    words[0] = EightDigits(static_cast<std::uint32_t>(high));
-    words[1] = EightDigits(static_cast<std::uint32_t>(magnitude - high * E8));
-  } else {
-    const std::uint64_t top = magnitude / (E8 * E8);
-    const std::uint64_t rest = magnitude - top * (E8 * E8);
-    const std::uint64_t high = rest / E8;
-    words[0] = EightDigits(static_cast<std::uint32_t>(top));
-    words[1] = EightDigits(static_cast<std::uint32_t>(high));
-    words[2] = EightDigits(static_cast<std::uint32_t>(rest - high * E8));
-  }
-}
-
-// Words of eight digits that a binary field's digit count needs.
-constexpr int DigitWordCount(int digits) { return (digits + 7) / 8; }
-
 }  // namespace qorv
