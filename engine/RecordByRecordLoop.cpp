@@ -10,6 +10,7 @@
 #include "PackedDecimal.h"
 #include "RangePlan.h"
 #include "RecordLoops.h"
+#include "RecordSelector.h"
 #include "ZonedDecimal.h"
 
 namespace qorv {
@@ -101,23 +102,13 @@ class TRecordByRecord {
     }
   }
 
-  bool Selected(const std::uint8_t* record) const {
-    const TRecordSelector& selector = Instructions.Selector;
-    const std::uint8_t* field = record + selector.StartColumn - 1;
-    for (int i = 0; i < selector.KeyLength; ++i) {
-      if (selector.KeyBytes[i] != field[i]) return false;
-      if (selector.KeyBytes[i] == 0) return true;
-    }
-    return true;
-  }
-
   bool HandleRecord(const std::uint8_t* record) {
     ++RecordsRead;
     if (RecordsRead % 100 == 0) {
       const int position = ProgressAt(RecordsRead, static_cast<std::int64_t>(RecordLength), InputLength);
       if (position >= 0) Host.SetProgress(position);
     }
-    if (Instructions.Selector.Enabled == '1' && !Selected(record)) return true;
+    if (Instructions.Selector.Enabled == '1' && !CarriesKey(Instructions.Selector, record)) return true;
 
     std::uint8_t* out = OutputBlock.get() + OutputHeld;
     int in = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "RecordSelector.h"
+
 namespace qorv {
 
 TRecordPicker::TRecordPicker(const TConvInstructions& instructions)
@@ -19,14 +21,7 @@ TRecordPicker::TRecordPicker(const TConvInstructions& instructions)
 }
 
 bool TRecordPicker::Selected(const std::uint8_t* record) const {
-  if (!Selective) return true;
-  const TRecordSelector& selector = Instructions.Selector;
-  const std::uint8_t* field = record + selector.StartColumn - 1;
-  for (int i = 0; i < selector.KeyLength; ++i) {
-    if (selector.KeyBytes[i] != field[i]) return false;
-    if (selector.KeyBytes[i] == 0) return true;
-  }
-  return true;
+  return !Selective || CarriesKey(Instructions.Selector, record);
 }
 
 TRecordPicker::TBatch TRecordPicker::Take(const std::uint8_t* records, std::size_t count,
