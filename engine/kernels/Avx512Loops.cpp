@@ -205,24 +205,179 @@ QORV_AVX512 inline __m512i ApplySignedText(const TSignedText& text, __m512i char
                                  _mm512_mask_blend_epi8(extraLanes, chars, text.Extras[negative]));
 }
 
+// Short fields, several records to a register: `Groups` records of a segment side by side, each
+// in its own W = 64 / Groups lanes, so that one compare, one blend and one permute serve them all;
+// a field takes the fewest lanes it fits (with its sign character and point in the last two
+// lanes of its group), a code of a few digits four to a register.
+template <int Groups>
+struct TGroupedText {
+  static constexpr int W = 64 / Groups;
+  __m512i Order;     // each group's output from its own lanes, as TextOrder lays out one field
+  __m512i Extras;    // "0" in the sign lane and the point in the point lane of every group
+  __mmask64 ExtraLanes;
+  __mmask64 OutLanes;  // the first OutLength lanes of a group, for a store under a mask
+};
+
+// The same bits in every group of W lanes.
+constexpr std::uint64_t EveryGroup(std::uint64_t bits, int w) {
+  std::uint64_t all = 0;
+  for (int g = 0; g < 64; g += w) all |= bits << g;
+  return all;
+}
+
+constexpr std::uint64_t LowBits(int count) { return count >= 64 ? ~0ULL : (1ULL << count) - 1; }
+
+template <int Groups>
+QORV_AVX512 inline TGroupedText<Groups> GroupedText(int digits, int decimals, int outLength) {
+  constexpr int W = TGroupedText<Groups>::W;
+  const int sign = W - 2, pointLane = W - 1;
+  const int point = TakesPoint(decimals, digits) ? 1 + digits - decimals : -1;
+  alignas(64) std::uint8_t order[64] = {};
+  alignas(64) std::uint8_t extras[64] = {};
+  for (int g = 0; g < Groups; ++g) {
+    std::uint8_t* shape = order + g * W;
+    int j = 0;
+    shape[j++] = static_cast<std::uint8_t>(g * W + sign);
+    for (int digit = 0; digit < digits; ++digit) {
+      if (j == point) shape[j++] = static_cast<std::uint8_t>(g * W + pointLane);
+      shape[j++] = static_cast<std::uint8_t>(g * W + digit);
+    }
+    extras[g * W + sign] = 0x30;
+    extras[g * W + pointLane] = 0x2E;
+  }
+  return {_mm512_load_si512(order), _mm512_load_si512(extras), EveryGroup(3ULL << sign, W),
+          LowBits(outLength)};
+}
+
+template <int Groups>
+QORV_AVX512 inline __m512i LoadGroups(const std::uint8_t* in, std::size_t stride) {
+  if constexpr (Groups == 1) {
+    return _mm512_loadu_si512(in);
+  } else if constexpr (Groups == 2) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(first),
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + stride)), 1);
+  } else {
+    const auto part = [&](int g) QORV_AVX512 {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + static_cast<std::size_t>(g) * stride));
+    };
+    const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(part(0)), part(1), 1);
+    const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(part(2)), part(3), 1);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+  }
+}
+
+template <int Groups>
+QORV_AVX512 inline void StoreGroups(std::uint8_t* out, std::size_t stride, __m512i v, bool wide,
+                                    __mmask64 lanes) {
+  if constexpr (Groups == 1) {
+    StoreField(out, v, wide, lanes);
+  } else if constexpr (Groups == 2) {
+    const __m256i parts[2] = {_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1)};
+    for (int g = 0; g < 2; ++g) {
+      auto* at = reinterpret_cast<__m256i*>(out + static_cast<std::size_t>(g) * stride);
+      if (wide) _mm256_storeu_si256(at, parts[g]);
+      else _mm256_mask_storeu_epi8(at, static_cast<__mmask32>(lanes), parts[g]);
+    }
+  } else {
+    const __m128i parts[4] = {_mm512_castsi512_si128(v), _mm512_extracti32x4_epi32(v, 1),
+                              _mm512_extracti32x4_epi32(v, 2), _mm512_extracti32x4_epi32(v, 3)};
+    for (int g = 0; g < 4; ++g) {
+      auto* at = reinterpret_cast<__m128i*>(out + static_cast<std::size_t>(g) * stride);
+      if (wide) _mm_storeu_si128(at, parts[g]);
+      else _mm_mask_storeu_epi8(at, static_cast<__mmask16>(lanes), parts[g]);
+    }
+  }
+}
+
+// The text of the fields of one register: their characters, the extras in their lanes, the
+// negative sign where the field's sign lane (`signFrom` in each group) says so, put in order.
+template <int Groups>
+QORV_AVX512 inline __m512i GroupedTextOf(const TGroupedText<Groups>& text, __m512i chars,
+                                         __mmask64 negative, int signFrom) {
+  const __m512i withExtras = _mm512_mask_blend_epi8(text.ExtraLanes, chars, text.Extras);
+  const __mmask64 minus = _cvtu64_mask64(_cvtmask64_u64(negative) << (TGroupedText<Groups>::W - 2 - signFrom));
+  return _mm512_permutexvar_epi8(text.Order,
+                                 _mm512_mask_mov_epi8(withExtras, minus, _mm512_set1_epi8(0x2D)));
+}
+
+// Flags each record of a register whose group holds a fault.
+template <int Groups>
+QORV_AVX512 inline void FlagGroups(std::uint8_t* careful, __mmask64 bad) {
+  const std::uint64_t bits = _cvtmask64_u64(bad);
+  if (bits == 0) return;
+  constexpr int W = 64 / Groups;
+  for (int g = 0; g < Groups; ++g) careful[g] |= ((bits >> (g * W)) & LowBits(W)) != 0;
+}
+
+// Runs `body(in, out, careful)` on the records of a batch `Groups` at a time from the first, and
+// returns how many it did; the rest are fewer than a register's worth.
+template <int Groups, typename TBody>
+QORV_AVX512 inline std::size_t ForEachGroup(const TSegment& segment, const TRecordBatch& batch, TBody body) {
+  const std::size_t whole = batch.Count - batch.Count % Groups;
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  for (std::size_t r = 0; r < whole; r += Groups)
+    body(in + r * batch.InStride, out + r * batch.OutStride, batch.Careful + r);
+  return whole;
+}
+
+// The records of a batch from `first` on, as a batch of their own.
+inline TRecordBatch RestOf(const TRecordBatch& batch, std::size_t first) {
+  TRecordBatch rest = batch;
+  rest.In += first * batch.InStride;
+  rest.Out += first * batch.OutStride;
+  rest.Careful += first;
+  rest.Count -= first;
+  return rest;
+}
+
+// The most records to a register that a field fits: `lanes` of input and sign-and-point room,
+// and `outLength` bytes of text, in a group.
+inline int GroupsFor(int lanes, int outLength) {
+  for (int groups = 4; groups > 1; groups /= 2)
+    if (lanes <= 64 / groups - 2 && outLength <= 64 / groups) return groups;
+  return 1;
+}
+
+template <int Groups>
+QORV_AVX512 void PackedStringGroups(const TSegment& segment, const TRecordBatch& batch) {
+  constexpr int W = 64 / Groups;
+  const int length = segment.InLength;
+  const int digits = 2 * length - 1;
+  const TGroupedText<Groups> text = GroupedText<Groups>(digits, segment.Decimals, segment.OutLength);
+  alignas(64) std::uint8_t doubledIndex[64];
+  for (int j = 0; j < 64; ++j) doubledIndex[j] = static_cast<std::uint8_t>(j / W * W + j % W / 2);
+  const __m512i doubled = _mm512_load_si512(doubledIndex);
+  const __mmask64 digitLanes = EveryGroup(LowBits(digits), W);
+  const __mmask64 signLanes = EveryGroup(1ULL << digits, W);
+  const bool wide = segment.OutRoom >= W;
+  const std::size_t inStride = batch.InStride, outStride = batch.OutStride;
+  const std::size_t done = ForEachGroup<Groups>(segment, batch, [&](const std::uint8_t* in, std::uint8_t* out,
+                                                                   std::uint8_t* careful) QORV_AVX512 {
+    const __m512i bytes = _mm512_permutexvar_epi8(doubled, LoadGroups<Groups>(in, inStride));
+    const __m512i low = _mm512_and_si512(bytes, _mm512_set1_epi8(0x0F));
+    const __m512i high = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), _mm512_set1_epi8(0x0F));
+    const __m512i nibbles = _mm512_mask_blend_epi8(0x5555555555555555ULL, low, high);
+    const __mmask64 badDigits = _mm512_mask_cmpgt_epu8_mask(digitLanes, nibbles, _mm512_set1_epi8(9));
+    // Signs C, D and F: at least C and not E.
+    const __mmask64 regularSign = _mm512_mask_cmpge_epu8_mask(signLanes, nibbles, _mm512_set1_epi8(0x0C)) &
+                                  _mm512_mask_cmpneq_epi8_mask(signLanes, nibbles, _mm512_set1_epi8(0x0E));
+    const __mmask64 negative = _mm512_mask_cmpeq_epi8_mask(signLanes, nibbles, _mm512_set1_epi8(0x0D));
+    const __m512i chars = _mm512_or_si512(nibbles, _mm512_set1_epi8(0x30));
+    StoreGroups<Groups>(out, outStride, GroupedTextOf(text, chars, negative, digits), wide, text.OutLanes);
+    FlagGroups<Groups>(careful, badDigits | (signLanes & ~regularSign));
+  });
+  if (done < batch.Count) PackedStringGroups<1>(segment, RestOf(batch, done));
+}
+
 QORV_AVX512 void PackedStringLoop(const TSegment& segment, const TRecordBatch& batch) {
   const int length = segment.InLength;
   if (length > LongestVectorPacked || !WideReads(batch)) return PlainLoops.Run(segment, batch);
-  const TSignedText text = SignedText(2 * length - 1, segment.Decimals);
-  const __m512i doubled = DoubledBytes();
-  const __mmask64 digitLanes = FirstLanes(static_cast<std::size_t>(2 * length - 1));
-  const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
-  const bool wide = WideStores(segment);
-  const std::uint8_t* in = batch.In + segment.InOffset;
-  std::uint8_t* out = batch.Out + segment.OutOffset;
-  std::uint8_t* const careful = batch.Careful;
-  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
-       r < count; ++r, in += inStride, out += outStride) {
-    const unsigned sign = in[length - 1] & 0x0F;
-    const TPackedLanes lanes = SpreadNibbles(in, doubled, digitLanes);
-    const __m512i chars = _mm512_or_si512(lanes.Nibbles, _mm512_set1_epi8(0x30));
-    StoreField(out, ApplySignedText(text, chars, sign == 0x0D), wide, outLanes);
-    careful[r] |= (lanes.Bad != 0) | !IsRegularPackedSign(sign);
+  switch (GroupsFor(2 * length - 1, segment.OutLength)) {
+    case 4: return PackedStringGroups<4>(segment, batch);
+    case 2: return PackedStringGroups<2>(segment, batch);
+    default: return PackedStringGroups<1>(segment, batch);
   }
 }
 
@@ -270,27 +425,44 @@ QORV_AVX512 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& b
 // the last checked for F0 to F9 or a blank in two compares, the last byte's zone read as the sign.
 constexpr int LongestVectorZoned = 62;
 
-QORV_AVX512 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
+template <int Groups>
+QORV_AVX512 void ZonedGroups(const TSegment& segment, const TRecordBatch& batch) {
+  constexpr int W = 64 / Groups;
   const int length = segment.InLength;
-  if (length > LongestVectorZoned || !WideReads(batch)) return PlainLoops.Run(segment, batch);
-  const TSignedText text = SignedText(length, segment.Decimals);
-  const __mmask64 leading = FirstLanes(static_cast<std::size_t>(length - 1));
-  const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
-  const bool wide = WideStores(segment);
-  const std::uint8_t* in = batch.In + segment.InOffset;
-  std::uint8_t* out = batch.Out + segment.OutOffset;
-  std::uint8_t* const careful = batch.Careful;
-  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
-       r < count; ++r, in += inStride, out += outStride) {
-    const std::uint8_t last = in[length - 1];
-    const __m512i bytes = _mm512_loadu_si512(in);
+  const TGroupedText<Groups> text = GroupedText<Groups>(length, segment.Decimals, segment.OutLength);
+  const __mmask64 leading = EveryGroup(LowBits(length - 1), W);
+  const __mmask64 lastLanes = EveryGroup(1ULL << (length - 1), W);
+  const bool wide = segment.OutRoom >= W;
+  const std::size_t inStride = batch.InStride, outStride = batch.OutStride;
+  const std::size_t done = ForEachGroup<Groups>(segment, batch, [&](const std::uint8_t* in, std::uint8_t* out,
+                                                                   std::uint8_t* careful) QORV_AVX512 {
+    const __m512i bytes = LoadGroups<Groups>(in, inStride);
     const __m512i chars =
         _mm512_or_si512(_mm512_and_si512(bytes, _mm512_set1_epi8(0x0F)), _mm512_set1_epi8(0x30));
     const __mmask64 digits = _mm512_cmple_epu8_mask(
         _mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(0xF0))), _mm512_set1_epi8(9));
     const __mmask64 blanks = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(EbcdicBlank));
-    StoreField(out, ApplySignedText(text, chars, IsNegativeZone(last)), wide, outLanes);
-    careful[r] |= ((leading & ~(digits | blanks)) != 0) | !IsRegularZonedLast(last);
+    // The last byte: a sign zone A to F over a digit; B and D negative.
+    const __mmask64 regularLast =
+        _mm512_mask_cmpge_epu8_mask(lastLanes, bytes, _mm512_set1_epi8(static_cast<char>(0xA0))) &
+        _mm512_cmple_epu8_mask(chars, _mm512_set1_epi8(0x39));
+    const __m512i zones = _mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xF0)));
+    const __mmask64 negative =
+        _mm512_mask_cmpeq_epi8_mask(lastLanes, zones, _mm512_set1_epi8(static_cast<char>(0xB0))) |
+        _mm512_mask_cmpeq_epi8_mask(lastLanes, zones, _mm512_set1_epi8(static_cast<char>(0xD0)));
+    StoreGroups<Groups>(out, outStride, GroupedTextOf(text, chars, negative, length - 1), wide, text.OutLanes);
+    FlagGroups<Groups>(careful, (leading & ~(digits | blanks)) | (lastLanes & ~regularLast));
+  });
+  if (done < batch.Count) ZonedGroups<1>(segment, RestOf(batch, done));
+}
+
+QORV_AVX512 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const int length = segment.InLength;
+  if (length > LongestVectorZoned || !WideReads(batch)) return PlainLoops.Run(segment, batch);
+  switch (GroupsFor(length, segment.OutLength)) {
+    case 4: return ZonedGroups<4>(segment, batch);
+    case 2: return ZonedGroups<2>(segment, batch);
+    default: return ZonedGroups<1>(segment, batch);
   }
 }
 
@@ -335,6 +507,26 @@ QORV_AVX512 inline void DivideLanes(__m512i value, std::uint64_t divisor, __m512
   remainder = _mm512_mask_sub_epi64(r, under, r, d);
 }
 
+// The 8-byte words at `base` and every `stride` bytes after it, for `lanes` records: plain loads
+// put together cost less than a gather on the processors that have both.
+QORV_AVX512 inline __m512i GatherFields(const std::uint8_t* base, std::size_t stride, std::size_t lanes,
+                                        __mmask8 present, __m512i fieldOffsets) {
+  if (lanes < 8)
+    return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, fieldOffsets, base, 1);
+  const auto word = [&](std::size_t i) {
+    long long v;
+    std::memcpy(&v, base + i * stride, 8);
+    return v;
+  };
+  const __m128i w01 = _mm_insert_epi64(_mm_cvtsi64_si128(word(0)), word(1), 1);
+  const __m128i w23 = _mm_insert_epi64(_mm_cvtsi64_si128(word(2)), word(3), 1);
+  const __m128i w45 = _mm_insert_epi64(_mm_cvtsi64_si128(word(4)), word(5), 1);
+  const __m128i w67 = _mm_insert_epi64(_mm_cvtsi64_si128(word(6)), word(7), 1);
+  const __m256i low = _mm256_inserti128_si256(_mm256_castsi128_si256(w01), w23, 1);
+  const __m256i high = _mm256_inserti128_si256(_mm256_castsi128_si256(w45), w67, 1);
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
 template <int Words, bool Signed>
 QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& batch, int digits) {
   const TSignedText text = TextOrder(Signed, 8 * Words - digits, digits, segment.Decimals);
@@ -351,8 +543,7 @@ QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& ba
     const std::size_t lanes = std::min<std::size_t>(8, batch.Count - r);
     const __mmask8 present = static_cast<__mmask8>((1u << lanes) - 1);
     const std::uint8_t* base = in + r * batch.InStride;
-    const __m512i raw = _mm512_shuffle_epi8(
-        _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), present, fieldOffsets, base, 1), reverse);
+    const __m512i raw = _mm512_shuffle_epi8(GatherFields(base, batch.InStride, lanes, present, fieldOffsets), reverse);
     __m512i magnitude;
     __mmask8 negative = 0;
     if constexpr (Signed) {

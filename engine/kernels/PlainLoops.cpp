@@ -28,9 +28,31 @@ void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
   });
 }
 
+// A short field (a code, a flag, a name of a few letters) in registers: its bytes looked up one
+// by one with a length known at compile time, and stored at once, so the stores of the output
+// never wait on the loads of the table.
+template <int Length>
+void TranslateShortLoop(const TSegment& segment, const TRecordBatch& batch) {
+  const TDirectTable& table = *segment.Table;
+  ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
+    std::uint8_t bytes[Length];
+    for (int i = 0; i < Length; ++i) bytes[i] = table[in[i]];
+    std::memcpy(out, bytes, Length);
+  });
+}
+
+using TTranslateShort = void (*)(const TSegment&, const TRecordBatch&);
+constexpr int LongestShortTranslate = 8;
+constexpr TTranslateShort TranslateShortLoops[LongestShortTranslate + 1] = {
+    nullptr,
+    TranslateShortLoop<1>, TranslateShortLoop<2>, TranslateShortLoop<3>, TranslateShortLoop<4>,
+    TranslateShortLoop<5>, TranslateShortLoop<6>, TranslateShortLoop<7>, TranslateShortLoop<8>,
+};
+
 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
   const TDirectTable& table = *segment.Table;
   const int length = segment.InLength;
+  if (length >= 1 && length <= LongestShortTranslate) return TranslateShortLoops[length](segment, batch);
   ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
     for (int i = 0; i < length; ++i) out[i] = table[in[i]];
   });
