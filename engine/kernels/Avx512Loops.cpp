@@ -472,21 +472,22 @@ QORV_AVX512 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
 // each group of eight digits made by multiplications and shifts (as EightDigits does in one
 // 64-bit word); then each record's words brought together and put in order by one permute.
 
-// The 8 ASCII digits of x < 10^8 in each lane, most significant first in memory order.
+// The 8 ASCII digits of x < 10^8 in each lane, most significant first in memory order: split
+// 4 + 4 into 32-bit halves, each 2 + 2 into 16-bit quarters, each 1 + 1 into bytes, every
+// multiplication in the narrowest lanes that hold its product.
 QORV_AVX512 inline __m512i EightDigitLanes(__m512i x) {
   // x / 10^4 by multiplying by 2^40 / 10^4 rounded up: exact below 2^32.
   const __m512i high = _mm512_srli_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(109951163)), 40);
-  const __m512i low = _mm512_sub_epi64(x, _mm512_mullo_epi64(high, _mm512_set1_epi64(10000)));
+  const __m512i low = _mm512_sub_epi64(x, _mm512_mul_epu32(high, _mm512_set1_epi64(10000)));
   __m512i lanes = _mm512_or_si512(high, _mm512_slli_epi64(low, 32));
-  const __m512i hundreds = _mm512_and_si512(
-      _mm512_srli_epi64(_mm512_mullo_epi64(lanes, _mm512_set1_epi64(10486)), 20),
-      _mm512_set1_epi64(0x0000007F0000007FLL));
+  // Below 10^4 in each 32-bit half: / 100 as * 10486 >> 20.
+  const __m512i hundreds = _mm512_srli_epi32(_mm512_mullo_epi32(lanes, _mm512_set1_epi32(10486)), 20);
   lanes = _mm512_or_si512(
-      hundreds, _mm512_slli_epi64(_mm512_sub_epi64(lanes, _mm512_mullo_epi64(hundreds, _mm512_set1_epi64(100))), 16));
-  const __m512i tens = _mm512_and_si512(_mm512_srli_epi64(_mm512_mullo_epi64(lanes, _mm512_set1_epi64(103)), 10),
-                                        _mm512_set1_epi64(0x000F000F000F000FLL));
+      hundreds, _mm512_slli_epi32(_mm512_sub_epi32(lanes, _mm512_mullo_epi32(hundreds, _mm512_set1_epi32(100))), 16));
+  // Below 100 in each 16-bit quarter: / 10 as * 103 >> 10.
+  const __m512i tens = _mm512_srli_epi16(_mm512_mullo_epi16(lanes, _mm512_set1_epi16(103)), 10);
   lanes = _mm512_or_si512(
-      tens, _mm512_slli_epi64(_mm512_sub_epi64(lanes, _mm512_mullo_epi64(tens, _mm512_set1_epi64(10))), 8));
+      tens, _mm512_slli_epi16(_mm512_sub_epi16(lanes, _mm512_mullo_epi16(tens, _mm512_set1_epi16(10))), 8));
   return _mm512_or_si512(lanes, _mm512_set1_epi64(0x3030303030303030LL));
 }
 
@@ -527,9 +528,55 @@ QORV_AVX512 inline __m512i GatherFields(const std::uint8_t* base, std::size_t st
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
+// The text of lane 0's field, straight from the registers of digit words: output byte j takes
+// digit character c of the field's 8 Words characters, from the first register (or the first of
+// two) at 8 (lane) + c, or from the second at 64 + 8 (lane) + c - 8; with three words the first
+// (the top, at most four digits) comes from its own register in `TopLanes`. The sign character and
+// the point are blended in after.
+struct TBinaryText {
+  __m512i Order;
+  __m512i TopOrder;
+  __mmask64 TopLanes;
+  __mmask64 ExtraLanes;
+  __m512i Extras[2];  // positive, negative
+};
+
+QORV_AVX512 inline TBinaryText BinaryText(bool sign, int words, int digits, int decimals) {
+  const int width = (sign ? 1 : 0) + digits;
+  const int point = TakesPoint(decimals, digits) ? width - decimals : -1;
+  alignas(64) std::uint8_t order[64] = {};
+  alignas(64) std::uint8_t topOrder[64] = {};
+  alignas(64) std::uint8_t extras[2][64] = {};
+  std::uint64_t top = 0, extraLanes = 0;
+  int j = 0;
+  if (sign) {
+    extras[0][j] = 0x30;
+    extras[1][j] = 0x2D;
+    extraLanes |= 1ULL << j++;
+  }
+  const int firstChar = 8 * words - digits;
+  const int split = words == 3 ? 8 : 0;  // characters before this come from the top register
+  for (int digit = 0; digit < digits; ++digit) {
+    if (j == point) {
+      extras[0][j] = extras[1][j] = 0x2E;
+      extraLanes |= 1ULL << j++;
+    }
+    const int c = firstChar + digit - split;
+    if (c < 0) {
+      topOrder[j] = static_cast<std::uint8_t>(c + 8);
+      top |= 1ULL << j;
+    } else {
+      order[j] = static_cast<std::uint8_t>(c < 8 ? c : 64 + c - 8);
+    }
+    ++j;
+  }
+  return {_mm512_load_si512(order), _mm512_load_si512(topOrder), top, extraLanes,
+          {_mm512_load_si512(extras[0]), _mm512_load_si512(extras[1])}};
+}
+
 template <int Words, bool Signed>
 QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& batch, int digits) {
-  const TSignedText text = TextOrder(Signed, 8 * Words - digits, digits, segment.Decimals);
+  const TBinaryText text = BinaryText(Signed, Words, digits, segment.Decimals);
   const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
   const bool wide = WideStores(segment);
   const auto inStride = static_cast<long long>(batch.InStride);
@@ -569,17 +616,23 @@ QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& ba
       words[1] = EightDigitLanes(high);
       words[2] = EightDigitLanes(low);
     }
+    // Lane l's words lie 8 l bytes on from lane 0's: one index register per record, moved on.
+    __m512i order = text.Order;
+    __m512i topOrder = text.TopOrder;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-      // The record's words in the register's first qwords.
-      const __m512i at = _mm512_set1_epi64(static_cast<long long>(lane));
       __m512i chars;
       if constexpr (Words == 1) {
-        chars = _mm512_permutexvar_epi64(at, words[0]);
+        chars = _mm512_permutexvar_epi8(order, words[0]);
+      } else if constexpr (Words == 2) {
+        chars = _mm512_permutex2var_epi8(words[0], order, words[1]);
       } else {
-        chars = _mm512_permutex2var_epi64(words[0], _mm512_add_epi64(at, _mm512_set_epi64(0, 0, 0, 0, 0, 0, 8, 0)), words[1]);
-        if constexpr (Words == 3) chars = _mm512_mask_permutexvar_epi64(chars, 0x4, at, words[2]);
+        chars = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(words[1], order, words[2]),
+                                             text.TopLanes, topOrder, words[0]);
       }
-      StoreField(out + (r + lane) * outStride, ApplySignedText(text, chars, (negative >> lane) & 1), wide, outLanes);
+      chars = _mm512_mask_blend_epi8(text.ExtraLanes, chars, text.Extras[(negative >> lane) & 1]);
+      StoreField(out + (r + lane) * outStride, chars, wide, outLanes);
+      order = _mm512_add_epi8(order, _mm512_set1_epi8(8));
+      topOrder = _mm512_add_epi8(topOrder, _mm512_set1_epi8(8));
     }
   }
 }

@@ -1,6 +1,8 @@
 // The plain loops: one byte, pair or field at a time, on any processor. The other levels are
 // tested against them.
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "BinaryNumber.h"
@@ -28,16 +30,30 @@ void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
   });
 }
 
-// A short field (a code, a flag, a name of a few letters) in registers: its bytes looked up one
-// by one with a length known at compile time, and stored at once, so the stores of the output
-// never wait on the loads of the table.
+// A short field (a code, a flag, a name of a few letters) in registers: its bytes taken from one
+// load where the batch has room to read past the field, looked up one by one with a length known
+// at compile time, and stored at once (as eight bytes where the record has room for them: the
+// segments after this one are written later).
 template <int Length>
 void TranslateShortLoop(const TSegment& segment, const TRecordBatch& batch) {
   const TDirectTable& table = *segment.Table;
+  if (batch.InPad < 8 || segment.OutRoom < 8) {
+    ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
+      std::uint8_t bytes[Length];
+      for (int i = 0; i < Length; ++i) bytes[i] = table[in[i]];
+      std::memcpy(out, bytes, Length);
+    });
+    return;
+  }
   ForEachRecord(segment, batch, [&](std::size_t, const std::uint8_t* in, std::uint8_t* out) {
-    std::uint8_t bytes[Length];
-    for (int i = 0; i < Length; ++i) bytes[i] = table[in[i]];
-    std::memcpy(out, bytes, Length);
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);
+    std::uint64_t text = 0;
+    for (int i = 0; i < Length; ++i) {
+      const int shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+      text |= std::uint64_t{table[(word >> shift) & 0xFF]} << shift;
+    }
+    std::memcpy(out, &text, 8);
   });
 }
 
