@@ -28,6 +28,18 @@ class TEventHost final : public TRunHost {
   std::uint32_t Record;
 };
 
+// The first record from `r` on that a loop left to the careful path, or `count`: eight flags at a
+// time, as faults are rare.
+std::size_t NextFlagged(const std::uint8_t* flags, std::size_t r, std::size_t count) {
+  for (; r + 8 <= count; r += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, flags + r, 8);
+    if (word != 0) break;
+  }
+  while (r < count && flags[r] == 0) ++r;
+  return r;
+}
+
 int PackedKindOf(TSegmentKind kind) {
   return kind == TSegmentKind::PackedString ? PackedToString
          : kind == TSegmentKind::PackedZone ? PackedToZone
@@ -63,8 +75,8 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
 
   // Faults are rare: a scan of the flags, and for a flagged record every number field again, in
   // order, through the converters that show the messages.
-  for (std::size_t r = 0; r < count; ++r) {
-    if (Careful[r] == 0) continue;
+  for (std::size_t r = NextFlagged(Careful.get(), 0, count); r < count;
+       r = NextFlagged(Careful.get(), r + 1, count)) {
     const std::int64_t number = numbers != nullptr ? numbers[r] : first + static_cast<std::int64_t>(r);
     TEventHost host(events, static_cast<std::uint32_t>(number - chunkFirst));
     const std::uint8_t* record = in + r * inStride;
