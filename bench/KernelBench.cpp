@@ -145,7 +145,9 @@ void SegmentBench(benchmark::State& state, TKernelLevel level, TSegmentKind kind
   BENCHMARK_CAPTURE(SegmentBench, name##Avx512, TKernelLevel::Avx512, kind, length)
 
 QORV_SEGMENT_BENCH(Text3, TSegmentKind::Translate, 3);
+QORV_SEGMENT_BENCH(Text10, TSegmentKind::Translate, 10);
 QORV_SEGMENT_BENCH(Text80, TSegmentKind::Translate, 80);
+QORV_SEGMENT_BENCH(Kanji20, TSegmentKind::KanjiToSjis, 20);
 QORV_SEGMENT_BENCH(Packed5, TSegmentKind::PackedString, 5);
 QORV_SEGMENT_BENCH(Packed9, TSegmentKind::PackedString, 9);
 QORV_SEGMENT_BENCH(Zoned8, TSegmentKind::Zoned, 8);

@@ -53,9 +53,16 @@ QORV_AVX512 inline void MapBytes(const std::uint8_t* in, std::size_t length, std
   }
 }
 
+template <int Groups, typename TLanes>
+QORV_AVX512 void MapGroups(const TSegment& segment, const TRecordBatch& batch, std::size_t length,
+                           TLanes lanes);
+
 template <typename TLanes>
 QORV_AVX512 inline void MapSegment(const TSegment& segment, const TRecordBatch& batch,
                                    std::size_t length, TLanes lanes) {
+  // A short field goes two or four records to a register.
+  if (WideReads(batch) && length <= 16) return MapGroups<4>(segment, batch, length, lanes);
+  if (WideReads(batch) && length <= 32) return MapGroups<2>(segment, batch, length, lanes);
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
   const bool wide = WideReads(batch) && WideStores(segment);
@@ -330,6 +337,23 @@ inline TRecordBatch RestOf(const TRecordBatch& batch, std::size_t first) {
   rest.Careful += first;
   rest.Count -= first;
   return rest;
+}
+
+template <int Groups, typename TLanes>
+QORV_AVX512 void MapGroups(const TSegment& segment, const TRecordBatch& batch, std::size_t length,
+                           TLanes lanes) {
+  constexpr int W = 64 / Groups;
+  const bool wide = segment.OutRoom >= W;
+  const __mmask64 outLanes = FirstLanes(length);
+  const std::size_t inStride = batch.InStride, outStride = batch.OutStride;
+  const std::size_t done = ForEachGroup<Groups>(segment, batch, [&](const std::uint8_t* in, std::uint8_t* out,
+                                                                   std::uint8_t*) QORV_AVX512 {
+    StoreGroups<Groups>(out, outStride, lanes(LoadGroups<Groups>(in, inStride)), wide, outLanes);
+  });
+  const std::uint8_t* in = batch.In + segment.InOffset + done * inStride;
+  std::uint8_t* out = batch.Out + segment.OutOffset + done * outStride;
+  for (std::size_t r = done; r < batch.Count; ++r, in += inStride, out += outStride)
+    MapBytes(in, length, out, WideStores(segment), lanes);
 }
 
 // The most records to a register that a field fits: `lanes` of input and sign-and-point room,
