@@ -12,6 +12,7 @@
 #include "Engine.h"
 #include "KernelLevel.h"
 #include "PackedDecimal.h"
+#include "BinaryNumber.h"
 #include "SegmentLoops.h"
 
 namespace {
@@ -118,7 +119,7 @@ void SegmentBench(benchmark::State& state, TKernelLevel level, TSegmentKind kind
   segment.Decimals = 2;
   segment.OutLength = kind == TSegmentKind::PackedString ? 2 * length + 1
                       : kind == TSegmentKind::Zoned   ? length + 2
-                      : kind == TSegmentKind::Binary  ? 21
+                      : kind == TSegmentKind::Binary  ? BinaryOutputLength(length, true, 2)
                                                       : length;
   segment.OutRoom = Stride;
   std::vector<std::uint8_t> out(Records * Stride * 2);
@@ -151,6 +152,8 @@ QORV_SEGMENT_BENCH(Kanji20, TSegmentKind::KanjiToSjis, 20);
 QORV_SEGMENT_BENCH(Packed5, TSegmentKind::PackedString, 5);
 QORV_SEGMENT_BENCH(Packed9, TSegmentKind::PackedString, 9);
 QORV_SEGMENT_BENCH(Zoned8, TSegmentKind::Zoned, 8);
+QORV_SEGMENT_BENCH(Binary2, TSegmentKind::Binary, 2);
+QORV_SEGMENT_BENCH(Binary4, TSegmentKind::Binary, 4);
 QORV_SEGMENT_BENCH(Binary8, TSegmentKind::Binary, 8);
 
 }  // namespace
