@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "BinaryNumber.h"
 #include "BlockPlan.h"
 #include "CharRange.h"
 #include "Engine.h"

@@ -53,14 +53,27 @@ void FillZoned(std::mt19937& random, std::uint8_t* field, int length) {
   }
 }
 
-// A binary field: random bits, or now and then the extremes of its width.
+// A binary field: random bits, or now and then the extremes of its width, or a number next to a
+// multiple of 10^8 or 10^16 (where the words of eight digits turn over), either sign.
 void FillBinary(std::mt19937& random, std::uint8_t* field, int length) {
   for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(random());
-  switch (random() % 5) {
+  const auto write = [&](std::uint64_t value) {
+    for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(value >> (8 * (length - 1 - i)));
+  };
+  const std::uint64_t widthMax = length == 8 ? ~0ULL : (1ULL << (8 * length)) - 1;
+  switch (random() % 7) {
     case 0: std::fill(field, field + length, 0x00); break;
     case 1: std::fill(field, field + length, 0xFF); break;
     case 2: std::fill(field, field + length, 0x00); field[0] = 0x80; break;  // the most negative
     case 3: std::fill(field, field + length, 0xFF); field[0] = 0x7F; break;  // the most positive
+    case 4:
+    case 5: {
+      const std::uint64_t unit = random() % 2 == 0 ? 100000000ULL : 10000000000000000ULL;
+      const std::uint64_t multiple = (std::mt19937_64(random())() % (widthMax / unit + 1)) * unit;
+      const std::uint64_t value = multiple + random() % 3 - 1;
+      write(random() % 2 == 0 ? value : 0 - value);
+      break;
+    }
     default: break;
   }
 }

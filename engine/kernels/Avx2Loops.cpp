@@ -511,134 +511,178 @@ QORV_AVX2 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& bat
   }
 }
 
-// Binary fields, four records at a time in the 64-bit lanes of a register: the fields loaded and
-// their bytes reversed, the sign spread by a shift; the magnitudes divided by 10^16 and 10^8
-// through doubles (exact to one, then corrected by a multiplication); each group of eight digits
-// made by multiplications and shifts (as EightDigits does in one 64-bit word); then the words of
-// the four records brought together by two unpacks and a lane exchange each, and put in order by
-// the shape. AVX2 multiplies only 32-bit halves, and converts neither way between 64-bit
-// integers and doubles: both are made of what it has.
+// Binary fields, four records at a time in the 64-bit lanes of a register: each field loaded with
+// one 8-byte read, its bytes reversed into the low end of its lane by one shuffle; the magnitude
+// split into words of eight digits by exact divisions (multiplications by a reciprocal, in 32-bit
+// products or in doubles where the quotient has room to be exact); each word made into digits by
+// multiplications in 32-bit and 16-bit lanes; then the words of two records side by side in the two
+// halves of a register, put in order by the shape in one shuffle per half. An output longer than
+// 16 bytes is stored as its first 16 bytes and its last 16, overlapping.
 
-// 64-bit lanes times a constant below 2^32, modulo 2^64.
-QORV_AVX2 inline __m256i MultiplyLanes(__m256i x, std::uint32_t factor) {
-  const __m256i c = _mm256_set1_epi64x(factor);
-  const __m256i low = _mm256_mul_epu32(x, c);
-  const __m256i high = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), c);
-  return _mm256_add_epi64(low, _mm256_slli_epi64(high, 32));
+// x / 390625 (shift 49) or x / 10^8 (shift 57) for the low 32 bits of each lane: 2^49 / 390625
+// rounded up is exact for any x below 2^32, and 10^8 = 2^8 * 390625.
+constexpr std::uint32_t QuotientBy390625Factor = 1441151881;
+constexpr std::uint32_t E8 = 100000000;
+
+QORV_AVX2 inline __m256i SmallQuotientLanes(__m256i x, int shift) {
+  return _mm256_srli_epi64(_mm256_mul_epu32(x, _mm256_set1_epi64x(QuotientBy390625Factor)), shift);
 }
 
-// The 8 ASCII digits of x < 10^8 in each lane, most significant first in memory order.
+// x / divisor in each lane, exact for x < 2^49: x is exact as a double, and the reciprocal is
+// taken 2^-50 large, more than the roundings of it and of the product can take away (so an exact
+// multiple never falls short of its quotient) and, below 2^49, less than the 1 / divisor by which
+// any other x falls short of the next quotient.
+QORV_AVX2 inline __m256i DoubleQuotientLanes(__m256i x, double divisor) {
+  const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);  // the bits of 2^52
+  const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
+  const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(x, magic)), twoTo52);
+  const __m256d quotient = _mm256_round_pd(_mm256_mul_pd(value, _mm256_set1_pd(1.0 / divisor * (1.0 + 0x1p-50))),
+                                           _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  return _mm256_xor_si256(_mm256_castpd_si256(_mm256_add_pd(quotient, twoTo52)), magic);
+}
+
+// x - quotient * 10^8, in the low 32 bits of each lane (the only bits the digits read).
+QORV_AVX2 inline __m256i RemainderLanes(__m256i x, __m256i quotient) {
+  return _mm256_sub_epi32(x, _mm256_mul_epu32(quotient, _mm256_set1_epi64x(E8)));
+}
+
+// m / 10^8 for any 64-bit m: m / 2^8 = A * 2^24 + B, A < 2^32 divided first by a 32-bit product,
+// then its remainder with B (below 2^43) through doubles.
+QORV_AVX2 inline __m256i WideQuotientLanes(__m256i m) {
+  const __m256i high = SmallQuotientLanes(_mm256_srli_epi64(m, 32), 49);
+  const __m256i rest = _mm256_sub_epi64(_mm256_srli_epi64(m, 8),
+                                        _mm256_slli_epi64(_mm256_mul_epu32(high, _mm256_set1_epi64x(390625)), 24));
+  return _mm256_add_epi64(_mm256_slli_epi64(high, 24), DoubleQuotientLanes(rest, 390625.0));
+}
+
+// The 8 ASCII digits of the low 32 bits of each lane (below 10^8), most significant first in
+// memory order: split 4 + 4 into 32-bit lanes, 2 + 2 into 16-bit lanes, 1 + 1 into bytes, each
+// quotient by a multiplier exact for the range it sees.
 QORV_AVX2 inline __m256i EightDigitLanes(__m256i x) {
   const __m256i high = _mm256_srli_epi64(_mm256_mul_epu32(x, _mm256_set1_epi64x(109951163)), 40);
-  const __m256i low = _mm256_sub_epi64(x, _mm256_mul_epu32(high, _mm256_set1_epi64x(10000)));
+  const __m256i low = _mm256_sub_epi32(x, _mm256_mul_epu32(high, _mm256_set1_epi64x(10000)));
   __m256i lanes = _mm256_or_si256(high, _mm256_slli_epi64(low, 32));
-  const __m256i hundreds = _mm256_and_si256(_mm256_srli_epi64(MultiplyLanes(lanes, 10486), 20),
-                                            _mm256_set1_epi64x(0x0000007F0000007FLL));
-  lanes = _mm256_or_si256(hundreds, _mm256_slli_epi64(_mm256_sub_epi64(lanes, MultiplyLanes(hundreds, 100)), 16));
-  const __m256i tens = _mm256_and_si256(_mm256_srli_epi64(MultiplyLanes(lanes, 103), 10),
-                                        _mm256_set1_epi64x(0x000F000F000F000FLL));
-  lanes = _mm256_or_si256(tens, _mm256_slli_epi64(_mm256_sub_epi64(lanes, MultiplyLanes(tens, 10)), 8));
-  return _mm256_or_si256(lanes, _mm256_set1_epi64x(0x3030303030303030LL));
+  // Each v < 10^4 becomes v / 100 + (v % 100) * 2^16 = v * 2^16 + (v / 100) * (1 - 100 * 2^16);
+  // the quotient from the low 16 bits of each 32-bit lane, the high ones multiplied by 0.
+  const __m256i hundreds = _mm256_srli_epi16(_mm256_mulhi_epu16(lanes, _mm256_set1_epi32(5243)), 3);
+  lanes = _mm256_add_epi32(_mm256_slli_epi32(lanes, 16), _mm256_mullo_epi32(hundreds, _mm256_set1_epi32(1 - 100 * 65536)));
+  // Each v < 100 becomes v / 10 + (v % 10) * 2^8, the same way in 16 bits.
+  const __m256i tens = _mm256_mulhi_epu16(lanes, _mm256_set1_epi16(6554));
+  lanes = _mm256_add_epi16(_mm256_slli_epi16(lanes, 8), _mm256_mullo_epi16(tens, _mm256_set1_epi16(1 - 10 * 256)));
+  return _mm256_or_si256(lanes, _mm256_set1_epi8(0x30));
 }
 
-// Unsigned 64-bit a > b in each lane.
-QORV_AVX2 inline __m256i GreaterLanes(__m256i a, __m256i b) {
-  const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ULL));
-  return _mm256_cmpgt_epi64(_mm256_xor_si256(a, flip), _mm256_xor_si256(b, flip));
-}
+// How 16 output bytes are made from the 16 digit lanes of one record (its first two words, or for
+// three words the last two): per output byte, the lane or 0x80, and the sign character and point.
+struct TBinaryPiece {
+  __m256i Order;      // the same in both halves
+  __m256i Extras[2];  // positive, negative
+};
 
-// value / 10^8 and value % 10^8 in each lane, for values below 2^64 (`times` multiplications by
-// 10^8 make the divisor: 1 for 10^8, 2 for 10^16), quotients below 2^52.
-QORV_AVX2 inline void DivideLanes(__m256i value, int times, __m256i& quotient, __m256i& remainder) {
-  constexpr std::uint32_t E8 = 100000000;
-  const double divisor = times == 1 ? 1e8 : 1e16;
-  // The value as a double from its two 32-bit halves, each made exact by the 2^52 trick.
-  const __m256i magic = _mm256_set1_epi64x(0x4330000000000000LL);  // 2^52
-  const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
-  const __m256d high = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(_mm256_srli_epi64(value, 32), magic)), twoTo52);
-  const __m256d low = _mm256_sub_pd(
-      _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(value, _mm256_set1_epi64x(0xFFFFFFFF)), magic)), twoTo52);
-  const __m256d approximate = _mm256_add_pd(_mm256_mul_pd(high, _mm256_set1_pd(4294967296.0)), low);
-  const __m256d truncated =
-      _mm256_round_pd(_mm256_mul_pd(approximate, _mm256_set1_pd(1.0 / divisor)), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-  __m256i q = _mm256_xor_si256(_mm256_castpd_si256(_mm256_add_pd(truncated, twoTo52)), magic);
-  const auto times10e8 = [&](__m256i x) QORV_AVX2 {
-    return times == 1 ? MultiplyLanes(x, E8) : MultiplyLanes(MultiplyLanes(x, E8), E8);
+// The piece for output bytes `from` to `from + 15`, whose digit lanes start at `firstLane`.
+QORV_AVX2 inline TBinaryPiece PrepareBinaryPiece(const int* source, int width, int from, int firstLane,
+                                                 const std::uint8_t sign[2]) {
+  alignas(16) std::uint8_t order[16], extras[2][16] = {};
+  for (int k = 0; k < 16; ++k) {
+    const int j = from + k;
+    const int lane = j < width ? source[j] : -1;
+    order[k] = lane >= firstLane && lane < firstLane + 16 ? static_cast<std::uint8_t>(lane - firstLane) : 0x80;
+    if (lane == -2) extras[0][k] = extras[1][k] = 0x2E;
+    if (j == 0) {
+      extras[0][k] |= sign[0];
+      extras[1][k] |= sign[1];
+    }
+  }
+  const auto broadcast = [](const std::uint8_t* bytes) QORV_AVX2 {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
   };
-  const __m256i d = times == 1 ? _mm256_set1_epi64x(E8) : _mm256_set1_epi64x(10000000000000000LL);
-  const __m256i one = _mm256_set1_epi64x(1);
-  __m256i product = times10e8(q);
-  const __m256i over = GreaterLanes(product, value);
-  q = _mm256_sub_epi64(q, _mm256_and_si256(over, one));
-  product = _mm256_sub_epi64(product, _mm256_and_si256(over, d));
-  const __m256i r = _mm256_sub_epi64(value, product);
-  const __m256i under = GreaterLanes(r, _mm256_sub_epi64(d, one));
-  quotient = _mm256_add_epi64(q, _mm256_and_si256(under, one));
-  remainder = _mm256_sub_epi64(r, _mm256_and_si256(under, d));
+  return {broadcast(order), {broadcast(extras[0]), broadcast(extras[1])}};
+}
+
+// Two records' pieces, one in each half; `negative` is all ones in the half of a negative record.
+QORV_AVX2 inline __m256i ApplyPiece(const TBinaryPiece& piece, __m256i lanes, __m256i negative) {
+  return _mm256_or_si256(_mm256_shuffle_epi8(lanes, piece.Order),
+                         _mm256_blendv_epi8(piece.Extras[0], piece.Extras[1], negative));
 }
 
 template <int Words, bool Signed>
 QORV_AVX2 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& batch, int digits) {
   int source[32];
   TextSource(Signed, 8 * Words - digits, digits, segment.Decimals, source);
-  TPackedShape shape;
-  PrepareShape(source, segment.OutLength, 0, Signed ? SignCharacters : NoSign, shape);
-  const auto width = static_cast<std::size_t>(segment.OutLength);
-  const bool wide = WideStores(segment);
-  const int unused = 64 - 8 * segment.InLength;
-  const __m256i reverse = _mm256_set_epi32(0x08090A0B, 0x0C0D0E0F, 0x00010203, 0x04050607,
-                                           0x08090A0B, 0x0C0D0E0F, 0x00010203, 0x04050607);
-  const std::size_t inStride = batch.InStride, outStride = batch.OutStride;
-  const __m256i laneNumbers = _mm256_set_epi64x(3, 2, 1, 0);
-  const __m256i fieldOffsets = MultiplyLanes(laneNumbers, static_cast<std::uint32_t>(inStride));
+  const int width = segment.OutLength;
+  const int length = segment.InLength;
+  const std::uint8_t* sign = Signed ? SignCharacters : NoSign;
+  // Up to 16 bytes, one piece from the first two words; more, the first 16 from the first two
+  // words and the last 16 from the last two.
+  const bool twoPieces = width > 16;
+  const int lastFrom = twoPieces ? width - 16 : 0;
+  const TBinaryPiece first = PrepareBinaryPiece(source, width, 0, 0, sign);
+  const TBinaryPiece last = PrepareBinaryPiece(source, width, lastFrom, Words == 3 ? 8 : 0, sign);
+  const bool wide = twoPieces || segment.OutRoom >= 16;
+  // The field's bytes, big-endian, into the low bytes of each lane; the bytes above it zero.
+  alignas(32) std::uint8_t reverse[32];
+  for (int k = 0; k < 32; ++k)
+    reverse[k] = k % 8 < length ? static_cast<std::uint8_t>((k & ~7) % 16 + length - 1 - k % 8) : 0x80;
+  const __m256i reverseOrder = _mm256_load_si256(reinterpret_cast<const __m256i*>(reverse));
+  const long long topBit = length == 8 ? 0 : 1LL << (8 * length - 1);
+  const __m256i fieldBits = _mm256_set1_epi64x(length == 8 ? -1LL : 2 * topBit - 1);
+  const std::size_t inStride = batch.InStride, outStride = batch.OutStride, count = batch.Count;
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
-  for (std::size_t r = 0; r < batch.Count; r += 4) {
-    const std::size_t lanes = std::min<std::size_t>(4, batch.Count - r);
-    const __m256i present = _mm256_cmpgt_epi64(_mm256_set1_epi64x(static_cast<long long>(lanes)), laneNumbers);
-    const __m256i fields = _mm256_mask_i64gather_epi64(_mm256_setzero_si256(),
-                                                       reinterpret_cast<const long long*>(in + r * inStride),
-                                                       fieldOffsets, present, 1);
-    const __m256i raw = _mm256_shuffle_epi8(fields, reverse);
-    __m256i magnitude = _mm256_srl_epi64(raw, _mm_cvtsi32_si128(unused));
-    unsigned negative = 0;
+
+  // Records r to r + lanes - 1 (lanes at most 4; a short group reads its last record again).
+  const auto group = [&](std::size_t r, std::size_t lanes) __attribute__((always_inline)) QORV_AVX2 {
+    const auto load = [&](std::size_t k) {
+      std::int64_t bytes;
+      std::memcpy(&bytes, in + (r + std::min(k, lanes - 1)) * inStride, 8);
+      return static_cast<long long>(bytes);
+    };
+    __m256i magnitude = _mm256_shuffle_epi8(_mm256_set_epi64x(load(3), load(2), load(1), load(0)), reverseOrder);
+    __m256i negative = _mm256_setzero_si256();
     if constexpr (Signed) {
-      // The field's top bit, now at the top of the lane, spread over the bits above the field.
-      const __m256i sign = _mm256_cmpgt_epi64(_mm256_setzero_si256(), raw);
-      const __m256i value = _mm256_or_si256(magnitude, _mm256_sll_epi64(sign, _mm_cvtsi32_si128(64 - unused)));
-      negative = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(sign)));
-      magnitude = _mm256_sub_epi64(_mm256_xor_si256(value, sign), sign);  // |value|
+      negative = length == 8 ? _mm256_cmpgt_epi64(negative, magnitude)
+                             : _mm256_cmpgt_epi64(magnitude, _mm256_set1_epi64x(topBit - 1));
+      magnitude = _mm256_sub_epi64(_mm256_xor_si256(magnitude, _mm256_and_si256(negative, fieldBits)), negative);
     }
     __m256i words[3];
     if constexpr (Words == 1) {
       words[0] = EightDigitLanes(magnitude);
-      words[1] = words[2] = _mm256_setzero_si256();
+      words[1] = _mm256_setzero_si256();
     } else if constexpr (Words == 2) {
-      __m256i high, low;
-      DivideLanes(magnitude, 1, high, low);
+      const __m256i high = length <= 4 ? SmallQuotientLanes(magnitude, 57) : DoubleQuotientLanes(magnitude, 1e8);
       words[0] = EightDigitLanes(high);
-      words[1] = EightDigitLanes(low);
-      words[2] = _mm256_setzero_si256();
+      words[1] = EightDigitLanes(RemainderLanes(magnitude, high));
     } else {
-      __m256i top, rest, high, low;
-      DivideLanes(magnitude, 2, top, rest);
-      DivideLanes(rest, 1, high, low);
+      const __m256i high = WideQuotientLanes(magnitude);
+      const __m256i top = SmallQuotientLanes(_mm256_srli_epi64(high, 8), 49);
       words[0] = EightDigitLanes(top);
-      words[1] = EightDigitLanes(high);
-      words[2] = EightDigitLanes(low);
+      words[1] = EightDigitLanes(RemainderLanes(high, top));
+      words[2] = EightDigitLanes(RemainderLanes(magnitude, high));
     }
-    // Each record's words in its own register, the first word first.
-    const __m256i evenPairs = _mm256_unpacklo_epi64(words[0], words[1]);  // records 0 and 2
-    const __m256i oddPairs = _mm256_unpackhi_epi64(words[0], words[1]);   // records 1 and 3
-    const __m256i evenLast = _mm256_unpacklo_epi64(words[2], _mm256_setzero_si256());
-    const __m256i oddLast = _mm256_unpackhi_epi64(words[2], _mm256_setzero_si256());
-    const __m256i records[4] = {_mm256_permute2x128_si256(evenPairs, evenLast, 0x20),
-                                _mm256_permute2x128_si256(oddPairs, oddLast, 0x20),
-                                _mm256_permute2x128_si256(evenPairs, evenLast, 0x31),
-                                _mm256_permute2x128_si256(oddPairs, oddLast, 0x31)};
-    for (std::size_t lane = 0; lane < lanes; ++lane)
-      StoreField(out + (r + lane) * outStride, ApplyShape(shape, records[lane], (negative >> lane) & 1), wide, width);
-  }
+    // Records 0 and 2 in the halves of one register, 1 and 3 in the other.
+    const __m256i negatives[2] = {_mm256_unpacklo_epi64(negative, negative), _mm256_unpackhi_epi64(negative, negative)};
+    const __m256i heads[2] = {ApplyPiece(first, _mm256_unpacklo_epi64(words[0], words[1]), negatives[0]),
+                              ApplyPiece(first, _mm256_unpackhi_epi64(words[0], words[1]), negatives[1])};
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < lanes; ++k) {
+      const __m256i head = heads[k % 2];
+      StoreField(out + (r + k) * outStride, k < 2 ? _mm256_castsi256_si128(head) : _mm256_extracti128_si256(head, 1),
+                 wide, static_cast<std::size_t>(width));
+    }
+    if (!twoPieces) return;
+    const __m256i tailWords[2] = {Words == 3 ? words[1] : words[0], Words == 3 ? words[2] : words[1]};
+    const __m256i tails[2] = {ApplyPiece(last, _mm256_unpacklo_epi64(tailWords[0], tailWords[1]), negatives[0]),
+                              ApplyPiece(last, _mm256_unpackhi_epi64(tailWords[0], tailWords[1]), negatives[1])};
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < lanes; ++k) {
+      const __m256i tail = tails[k % 2];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (r + k) * outStride + lastFrom),
+                       k < 2 ? _mm256_castsi256_si128(tail) : _mm256_extracti128_si256(tail, 1));
+    }
+  };
+  std::size_t r = 0;
+  for (; r + 4 <= count; r += 4) group(r, 4);
+  if (r < count) group(r, count - r);
 }
 
 template <bool Signed>
