@@ -13,7 +13,6 @@
 #include "Engine.h"
 #include "KernelLevel.h"
 #include "PackedDecimal.h"
-#include "BinaryNumber.h"
 #include "SegmentLoops.h"
 
 namespace {
