@@ -490,11 +490,12 @@ QORV_AVX512 void ZonedLoop(const TSegment& segment, const TRecordBatch& batch) {
   }
 }
 
-// Binary fields, eight records at a time in the 64-bit lanes of a register: the fields gathered
-// with one load, their bytes reversed, the sign spread by an arithmetic shift; the magnitudes
-// divided by 10^16 and 10^8 through doubles (exact to one, then corrected by a multiplication);
-// each group of eight digits made by multiplications and shifts (as EightDigits does in one
-// 64-bit word); then each record's words brought together and put in order by one permute.
+// Binary fields of two or three words of digits, eight records at a time in the 64-bit lanes of a
+// register: the fields read with eight plain loads (cheaper than a gather), their bytes reversed,
+// the sign spread by an arithmetic shift; the magnitudes divided by 10^16 and 10^8 through doubles
+// (exact to one, then corrected by a multiplication); each group of eight digits made by
+// multiplications and shifts in the narrowest lanes; then each record's text taken from the word
+// registers by one permute with an index moved on per record.
 
 // The 8 ASCII digits of x < 10^8 in each lane, most significant first in memory order: split
 // 4 + 4 into 32-bit halves, each 2 + 2 into 16-bit quarters, each 1 + 1 into bytes, every
@@ -600,6 +601,7 @@ QORV_AVX512 inline TBinaryText BinaryText(bool sign, int words, int digits, int 
 
 template <int Words, bool Signed>
 QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& batch, int digits) {
+  static_assert(Words == 2 || Words == 3, "one word of digits goes through the AVX2 loop");
   const TBinaryText text = BinaryText(Signed, Words, digits, segment.Decimals);
   const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
   const bool wide = WideStores(segment);
@@ -625,9 +627,7 @@ QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& ba
       magnitude = _mm512_srl_epi64(raw, unused);
     }
     __m512i words[3];
-    if constexpr (Words == 1) {
-      words[0] = EightDigitLanes(magnitude);
-    } else if constexpr (Words == 2) {
+    if constexpr (Words == 2) {
       __m512i high, low;
       DivideLanes(magnitude, 100000000, high, low);
       words[0] = EightDigitLanes(high);
@@ -645,16 +645,22 @@ QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& ba
     __m512i topOrder = text.TopOrder;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
       __m512i chars;
-      if constexpr (Words == 1) {
-        chars = _mm512_permutexvar_epi8(order, words[0]);
-      } else if constexpr (Words == 2) {
+      if constexpr (Words == 2) {
         chars = _mm512_permutex2var_epi8(words[0], order, words[1]);
       } else {
         chars = _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(words[1], order, words[2]),
                                              text.TopLanes, topOrder, words[0]);
       }
       chars = _mm512_mask_blend_epi8(text.ExtraLanes, chars, text.Extras[(negative >> lane) & 1]);
-      StoreField(out + (r + lane) * outStride, chars, wide, outLanes);
+      std::uint8_t* const at = out + (r + lane) * outStride;
+      // The text is at most 22 bytes: a store of 16 or 32 crosses fewer cache lines than one of 64.
+      if (segment.OutLength <= 16 && segment.OutRoom >= 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm512_castsi512_si128(chars));
+      } else if (segment.OutRoom >= 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm512_castsi512_si256(chars));
+      } else {
+        StoreField(at, chars, wide, outLanes);
+      }
       order = _mm512_add_epi8(order, _mm512_set1_epi8(8));
       topOrder = _mm512_add_epi8(topOrder, _mm512_set1_epi8(8));
     }
@@ -668,7 +674,9 @@ QORV_AVX512 void BinaryLoopOf(const TSegment& segment, const TRecordBatch& batch
   }
   const int digits = BinaryDigitCount(segment.InLength, Signed);
   switch (DigitWordCount(digits)) {
-    case 1: return BinaryWordsLoop<1, Signed>(segment, batch, digits);
+    // One word of digits (fields of up to three bytes): the AVX2 loop, two records to a register
+    // and a 16-byte store each, does them in two thirds of the time of eight lanes here.
+    case 1: return Avx2Loops.Run(segment, batch);
     case 2: return BinaryWordsLoop<2, Signed>(segment, batch, digits);
     default: return BinaryWordsLoop<3, Signed>(segment, batch, digits);
   }
