@@ -10,6 +10,7 @@
 #include <sched.h>  // sched_getaffinity
 
 #include <algorithm>
+#include <chrono>
 #include <climits>  // INT64_MAX
 #include <condition_variable>
 #include <cstdio>
@@ -46,6 +47,18 @@ std::size_t RunningTasks() {
                                &running, &total);
   std::fclose(file);
   return read == 5 && running > 0 ? running : 1;
+}
+
+// Whether a core is free for a second thread: fewer tasks running than cores. The count is of one
+// instant, and kernel threads (writing back a file just closed, committing the journal) come and
+// go within a fraction of a millisecond, so a busy count is looked at again a few times within a
+// millisecond before the run keeps to one thread.
+bool CoreFree(std::size_t processors) {
+  for (int look = 0; look < 4; ++look) {
+    if (look > 0) std::this_thread::sleep_for(std::chrono::microseconds(250));
+    if (RunningTasks() < processors) return true;
+  }
+  return false;
 }
 
 // Chunks at most between the one being shown and the last one taken.
@@ -319,7 +332,7 @@ bool ParallelLoopPays(const TConvInstructions& instructions, const TInputFile& i
   const std::size_t chunk = std::max<std::size_t>(1, options.ChunkBytes / length) * length;
   const std::size_t processors = ProcessorCount();
   return processors >= 2 && static_cast<std::size_t>(std::max<std::int64_t>(0, input.Size())) > 4 * chunk &&
-         RunningTasks() < processors;
+         CoreFree(processors);
 }
 
 std::optional<TLoopResult> RunParallelLoop(const TConvInstructions& instructions, TInputFile& input,
