@@ -223,6 +223,34 @@ TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
   }
 }
 
+// Every byte value through every table at every level, short and long ranges: each output byte is
+// the table's byte for its input byte.
+TEST(SegmentLoops, EveryByteThroughEveryTable) {
+  std::vector<TKernelLevel> levels = VectorLevels();
+  levels.push_back(TKernelLevel::Plain);
+  for (int length : {3, 10, 16, 31, 32, 33, 80, 200}) {
+    const int records = 256 / length + 2;
+    TBytes input(static_cast<std::size_t>(records * length) + BatchPad);
+    for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<std::uint8_t>(i * 7 + 3);  // 7 is odd: every value
+    for (int table = 0; table < 3; ++table) {
+      for (char option : {'0', '1', '2'}) {
+        TSegment segment;
+        segment.Kind = TSegmentKind::Translate;
+        segment.InLength = segment.OutLength = length;
+        segment.Table = &FoldedTable(table, option);
+        for (TKernelLevel level : levels) {
+          SCOPED_TRACE(testing::Message() << KernelLevelName(level) << " table " << table << " option "
+                                          << option << " length " << length);
+          const TOutcome outcome = RunLoop(SegmentLoopsFor(level), segment, input, length, records, 0, length, BatchPad);
+          for (int i = 0; i < records * length; ++i)
+            ASSERT_EQ(outcome.Output[static_cast<std::size_t>(i)], (*segment.Table)[input[static_cast<std::size_t>(i)]])
+                << "byte " << static_cast<int>(input[static_cast<std::size_t>(i)]);
+        }
+      }
+    }
+  }
+}
+
 // The plain loops leave exactly the irregular number fields to the careful path.
 TEST(SegmentLoops, PlainPackedLoopsFlagEveryIrregularField) {
   struct TFlagCase {

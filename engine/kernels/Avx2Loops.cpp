@@ -126,91 +126,104 @@ QORV_AVX2 void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
   MapSegment(segment, batch, length, [](__m256i v) QORV_AVX2 { return v; });
 }
 
-// A table as the rows of 16 that differ from its most common byte: each byte is looked up in
-// every such row by its low nibble and kept where its high nibble names the row. The EBCDIC
-// tables give a space for most of rows 0x to 3x, so those cost nothing.
+// A table as two halves of eight rows of 16, bytes 00 to 7F and 80 to FF, telescoped: row k of a
+// half is kept as the XOR of its rows k and k - 1 (row 0 as it is). A byte with bit 7 cleared and
+// 16 k subtracted has bit 7 set again (and looks up zero) exactly when its row in the half is below
+// k, so the XOR of the lookups with every k gives the byte's own row, at a subtract, a shuffle and
+// an XOR per row. One subtract serves both halves; bit 7 of the byte picks between them at the
+// end. A row the same as the row before costs nothing: the EBCDIC tables give a space for all of
+// rows 0x to 3x.
 struct TTableRows {
-  __m256i Rows[16];  // the row XOR the common byte
-  __m256i Keys[16];  // the row number in every byte
+  __m256i Low[8];   // the telescoped rows of bytes 00 to 7F, the same in both halves of a register
+  __m256i High[8];  // of bytes 80 to FF
+  __m256i Step[8];  // 16 k in every byte
+  unsigned Halves[8] = {};  // bit 0: Low differs from zero, bit 1: High
   int Count = 0;
-  __m256i Common;
 };
 
 QORV_AVX2 inline void PrepareRows(const TDirectTable& table, TTableRows& rows) {
-  int counts[256] = {};
-  for (std::uint8_t b : table) ++counts[b];
-  int common = 0;
-  for (int b = 1; b < 256; ++b)
-    if (counts[b] > counts[common]) common = b;
-  rows.Common = _mm256_set1_epi8(static_cast<char>(common));
-  for (int row = 0; row < 16; ++row) {
-    alignas(16) std::uint8_t cells[16];
-    bool differs = false;
-    for (int cell = 0; cell < 16; ++cell) {
-      cells[cell] = static_cast<std::uint8_t>(table[row * 16 + cell] ^ common);
-      differs |= cells[cell] != 0;
-    }
-    if (!differs) continue;
-    rows.Rows[rows.Count] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(cells)));
-    rows.Keys[rows.Count] = _mm256_set1_epi8(static_cast<char>(row));
+  const auto row = [&](int at) QORV_AVX2 {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data() + at));
+  };
+  __m128i lowBefore = _mm_setzero_si128(), highBefore = _mm_setzero_si128();
+  for (int k = 0; k < 8; ++k) {
+    const __m128i lowRow = row(16 * k), highRow = row(128 + 16 * k);
+    const __m128i low = _mm_xor_si128(lowRow, lowBefore), high = _mm_xor_si128(highRow, highBefore);
+    lowBefore = lowRow;
+    highBefore = highRow;
+    const unsigned halves = (_mm_testz_si128(low, low) ? 0u : 1u) | (_mm_testz_si128(high, high) ? 0u : 2u);
+    if (halves == 0) continue;
+    rows.Low[rows.Count] = _mm256_broadcastsi128_si256(low);
+    rows.High[rows.Count] = _mm256_broadcastsi128_si256(high);
+    rows.Step[rows.Count] = _mm256_set1_epi8(static_cast<char>(16 * k));
+    rows.Halves[rows.Count] = halves;
     ++rows.Count;
   }
 }
 
-// Looks up `Count` registers (at most four) at once, so each row and key is loaded once for all.
+// Looks up `Count` registers (at most four) at once, so each row is loaded once for all.
 template <int Count>
 QORV_AVX2 inline void LookUp(__m256i* v, const TTableRows& rows) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  __m256i low[Count], high[Count], found[Count];
+  __m256i cleared[Count], low[Count], high[Count];
 #pragma GCC unroll 4
   for (int i = 0; i < Count; ++i) {
-    low[i] = _mm256_and_si256(v[i], nibble);
-    high[i] = _mm256_and_si256(_mm256_srli_epi16(v[i], 4), nibble);
-    found[i] = _mm256_setzero_si256();
+    cleared[i] = _mm256_and_si256(v[i], _mm256_set1_epi8(0x7F));
+    low[i] = high[i] = _mm256_setzero_si256();
   }
   for (int k = 0; k < rows.Count; ++k) {
-    const __m256i row = rows.Rows[k];
-    const __m256i key = rows.Keys[k];
+    const unsigned halves = rows.Halves[k];
 #pragma GCC unroll 4
-    for (int i = 0; i < Count; ++i)
-      found[i] = _mm256_blendv_epi8(found[i], _mm256_shuffle_epi8(row, low[i]), _mm256_cmpeq_epi8(high[i], key));
+    for (int i = 0; i < Count; ++i) {
+      const __m256i index = _mm256_sub_epi8(cleared[i], rows.Step[k]);
+      if (halves & 1u) low[i] = _mm256_xor_si256(low[i], _mm256_shuffle_epi8(rows.Low[k], index));
+      if (halves & 2u) high[i] = _mm256_xor_si256(high[i], _mm256_shuffle_epi8(rows.High[k], index));
+    }
   }
 #pragma GCC unroll 4
-  for (int i = 0; i < Count; ++i) v[i] = _mm256_xor_si256(found[i], rows.Common);
+  for (int i = 0; i < Count; ++i) v[i] = _mm256_blendv_epi8(low[i], high[i], v[i]);
 }
 
-// Translates `length` bytes (at least 32): registers four at a time, the last one over the last 32
-// bytes, overlapping what is done.
+// Translates bytes `from` to `length` - 1 in `Count` registers, the last over the range's last 32
+// bytes (overlapping the one before); `length` - `from` is more than 32 (Count - 1) bytes, at most
+// 32 Count, and `length` at least 32.
+template <int Count>
+QORV_AVX2 inline void TranslateRegisters(const std::uint8_t* in, std::size_t from, std::size_t length,
+                                         std::uint8_t* out, const TTableRows& rows) {
+  std::size_t at[Count];
+  __m256i v[Count];
+#pragma GCC unroll 4
+  for (int k = 0; k < Count; ++k) {
+    at[k] = k + 1 < Count ? from + static_cast<std::size_t>(k) * Width : length - Width;
+    v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at[k]));
+  }
+  LookUp<Count>(v, rows);
+#pragma GCC unroll 4
+  for (int k = 0; k < Count; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at[k]), v[k]);
+}
+
+// A range of at least 32 bytes: four registers at a time, then the rest.
 QORV_AVX2 inline void TranslateRange(const std::uint8_t* in, std::size_t length, std::uint8_t* out,
                                      const TTableRows& rows) {
-  const auto load = [&](std::size_t at) QORV_AVX2 {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
-  };
-  const auto store = [&](std::size_t at, __m256i v) QORV_AVX2 {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v);
-  };
   std::size_t i = 0;
-  for (; i + 4 * Width <= length; i += 4 * Width) {
-    __m256i v[4] = {load(i), load(i + Width), load(i + 2 * Width), load(i + 3 * Width)};
-    LookUp<4>(v, rows);
-#pragma GCC unroll 4
-    for (std::size_t k = 0; k < 4; ++k) store(i + k * Width, v[k]);
+  for (; i + 4 * Width <= length; i += 4 * Width) TranslateRegisters<4>(in, i, i + 4 * Width, out, rows);
+  switch ((length - i + Width - 1) / Width) {
+    case 1: return TranslateRegisters<1>(in, i, length, out, rows);
+    case 2: return TranslateRegisters<2>(in, i, length, out, rows);
+    case 3: return TranslateRegisters<3>(in, i, length, out, rows);
+    case 4: return TranslateRegisters<4>(in, i, length, out, rows);
+    default: return;
   }
-  // At most four registers remain, the last over the range's last 32 bytes.
-  std::size_t at[4];
-  int count = 0;
-  for (; i + Width < length; i += Width) at[count++] = i;
-  if (i < length) at[count++] = length - Width;
-  __m256i v[4];
-  for (int k = 0; k < count; ++k) v[k] = load(at[k]);
-  switch (count) {
-    case 1: LookUp<1>(v, rows); break;
-    case 2: LookUp<2>(v, rows); break;
-    case 3: LookUp<3>(v, rows); break;
-    case 4: LookUp<4>(v, rows); break;
-    default: break;
-  }
-  for (int k = 0; k < count; ++k) store(at[k], v[k]);
+}
+
+// The records of a batch, each range of 32 (Count - 1) + 1 to 32 Count bytes in Count registers.
+template <int Count>
+QORV_AVX2 void TranslateRecords(const TSegment& segment, const TRecordBatch& batch, const TTableRows& rows) {
+  const auto length = static_cast<std::size_t>(segment.InLength);
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
+       r < count; ++r, in += inStride, out += outStride)
+    TranslateRegisters<Count>(in, 0, length, out, rows);
 }
 
 // A short range costs one load per byte through the table; from 32 bytes on, the rows.
@@ -221,6 +234,13 @@ QORV_AVX2 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch)
   if (length < ShortestVectorTranslate) return PlainLoops.Run(segment, batch);
   TTableRows rows;
   PrepareRows(*segment.Table, rows);
+  switch ((length + Width - 1) / Width) {
+    case 1: return TranslateRecords<1>(segment, batch, rows);
+    case 2: return TranslateRecords<2>(segment, batch, rows);
+    case 3: return TranslateRecords<3>(segment, batch, rows);
+    case 4: return TranslateRecords<4>(segment, batch, rows);
+    default: break;
+  }
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
   for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
