@@ -152,7 +152,7 @@ QORV_AVX2 inline void PrepareRows(const TDirectTable& table, TTableRows& rows) {
     lowBefore = lowRow;
     highBefore = highRow;
     const unsigned halves = (_mm_testz_si128(low, low) ? 0u : 1u) | (_mm_testz_si128(high, high) ? 0u : 2u);
-    if (halves == 0) continue;
+    if (halves == 0 && k > 0) continue;  // row 0 always, to start from
     rows.Low[rows.Count] = _mm256_broadcastsi128_si256(low);
     rows.High[rows.Count] = _mm256_broadcastsi128_si256(high);
     rows.Step[rows.Count] = _mm256_set1_epi8(static_cast<char>(16 * k));
@@ -168,9 +168,10 @@ QORV_AVX2 inline void LookUp(__m256i* v, const TTableRows& rows) {
 #pragma GCC unroll 4
   for (int i = 0; i < Count; ++i) {
     cleared[i] = _mm256_and_si256(v[i], _mm256_set1_epi8(0x7F));
-    low[i] = high[i] = _mm256_setzero_si256();
+    low[i] = _mm256_shuffle_epi8(rows.Low[0], cleared[i]);
+    high[i] = _mm256_shuffle_epi8(rows.High[0], cleared[i]);
   }
-  for (int k = 0; k < rows.Count; ++k) {
+  for (int k = 1; k < rows.Count; ++k) {
     const unsigned halves = rows.Halves[k];
 #pragma GCC unroll 4
     for (int i = 0; i < Count; ++i) {
@@ -226,14 +227,65 @@ QORV_AVX2 void TranslateRecords(const TSegment& segment, const TRecordBatch& bat
     TranslateRegisters<Count>(in, 0, length, out, rows);
 }
 
-// A short range costs one load per byte through the table; from 32 bytes on, the rows.
-constexpr std::size_t ShortestVectorTranslate = 32;
+// Ranges shorter than a register, several records to a register: up to 16 bytes, two records side
+// by side, each from a 16-byte read at its start (where the batch has room to read and the record
+// room to store 16 bytes); 17 to 31 bytes, one record as its first 16 bytes and its last 16. Up to
+// 8 bytes, a load per byte through the table costs less.
+constexpr std::size_t ShortestVectorTranslate = 9;
+
+QORV_AVX2 inline __m256i LoadHalves(const std::uint8_t* low, const std::uint8_t* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+QORV_AVX2 inline void StoreHalves(std::uint8_t* low, std::uint8_t* high, __m256i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(low), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(high), _mm256_extracti128_si256(v, 1));
+}
+
+QORV_AVX2 void TranslateShortRecords(const TSegment& segment, const TRecordBatch& batch, const TTableRows& rows) {
+  const auto length = static_cast<std::size_t>(segment.InLength);
+  const std::uint8_t* const in = batch.In + segment.InOffset;
+  std::uint8_t* const out = batch.Out + segment.OutOffset;
+  const std::size_t inStride = batch.InStride, outStride = batch.OutStride, count = batch.Count;
+  std::size_t r = 0;
+  if (length > 16) {
+    const std::size_t last = length - 16;
+    for (; r + 2 <= count; r += 2) {
+      const std::uint8_t* first = in + r * inStride;
+      const std::uint8_t* second = first + inStride;
+      __m256i v[2] = {LoadHalves(first, first + last), LoadHalves(second, second + last)};
+      LookUp<2>(v, rows);
+      StoreHalves(out + r * outStride, out + r * outStride + last, v[0]);
+      StoreHalves(out + (r + 1) * outStride, out + (r + 1) * outStride + last, v[1]);
+    }
+    if (r < count) {
+      __m256i v[1] = {LoadHalves(in + r * inStride, in + r * inStride + last)};
+      LookUp<1>(v, rows);
+      StoreHalves(out + r * outStride, out + r * outStride + last, v[0]);
+    }
+    return;
+  }
+  // Four records in two registers; a short group reads its last record again and stores it once.
+  const auto group = [&](std::size_t lanes) __attribute__((always_inline)) QORV_AVX2 {
+    const auto at = [&](std::size_t k) { return r + std::min(k, lanes - 1); };
+    __m256i v[2] = {LoadHalves(in + at(0) * inStride, in + at(1) * inStride),
+                    LoadHalves(in + at(2) * inStride, in + at(3) * inStride)};
+    LookUp<2>(v, rows);
+    StoreHalves(out + at(0) * outStride, out + at(1) * outStride, v[0]);
+    if (lanes > 2) StoreHalves(out + at(2) * outStride, out + at(3) * outStride, v[1]);
+  };
+  for (; r + 4 <= count; r += 4) group(4);
+  if (r < count) group(count - r);
+}
 
 QORV_AVX2 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
   const auto length = static_cast<std::size_t>(segment.InLength);
-  if (length < ShortestVectorTranslate) return PlainLoops.Run(segment, batch);
+  const bool halves = length > 16 || (batch.InPad >= 16 && segment.OutRoom >= 16);
+  if (length < ShortestVectorTranslate || (length < Width && !halves)) return PlainLoops.Run(segment, batch);
   TTableRows rows;
   PrepareRows(*segment.Table, rows);
+  if (length < Width) return TranslateShortRecords(segment, batch, rows);
   switch ((length + Width - 1) / Width) {
     case 1: return TranslateRecords<1>(segment, batch, rows);
     case 2: return TranslateRecords<2>(segment, batch, rows);
