@@ -134,36 +134,44 @@ QORV_AVX2 void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
 // end. A row the same as the row before costs nothing: the EBCDIC tables give a space for all of
 // rows 0x to 3x.
 struct TTableRows {
+  // Row 0 first, then the rows that differ in both halves, in the low half only, in the high only.
   __m256i Low[8];   // the telescoped rows of bytes 00 to 7F, the same in both halves of a register
   __m256i High[8];  // of bytes 80 to FF
   __m256i Step[8];  // 16 k in every byte
-  unsigned Halves[8] = {};  // bit 0: Low differs from zero, bit 1: High
-  int Count = 0;
+  int BothEnd = 1, LowEnd = 1, Count = 1;
 };
 
 QORV_AVX2 inline void PrepareRows(const TDirectTable& table, TTableRows& rows) {
   const auto row = [&](int at) QORV_AVX2 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data() + at));
   };
-  __m128i lowBefore = _mm_setzero_si128(), highBefore = _mm_setzero_si128();
+  __m128i low[8], high[8];
+  int kinds[8];  // bit 0: the low row differs from zero, bit 1: the high row
   for (int k = 0; k < 8; ++k) {
-    const __m128i lowRow = row(16 * k), highRow = row(128 + 16 * k);
-    const __m128i low = _mm_xor_si128(lowRow, lowBefore), high = _mm_xor_si128(highRow, highBefore);
-    lowBefore = lowRow;
-    highBefore = highRow;
-    const unsigned halves = (_mm_testz_si128(low, low) ? 0u : 1u) | (_mm_testz_si128(high, high) ? 0u : 2u);
-    if (halves == 0 && k > 0) continue;  // row 0 always, to start from
-    rows.Low[rows.Count] = _mm256_broadcastsi128_si256(low);
-    rows.High[rows.Count] = _mm256_broadcastsi128_si256(high);
-    rows.Step[rows.Count] = _mm256_set1_epi8(static_cast<char>(16 * k));
-    rows.Halves[rows.Count] = halves;
-    ++rows.Count;
+    low[k] = _mm_xor_si128(row(16 * k), k > 0 ? row(16 * (k - 1)) : _mm_setzero_si128());
+    high[k] = _mm_xor_si128(row(128 + 16 * k), k > 0 ? row(128 + 16 * (k - 1)) : _mm_setzero_si128());
+    kinds[k] = (_mm_testz_si128(low[k], low[k]) ? 0 : 1) | (_mm_testz_si128(high[k], high[k]) ? 0 : 2);
   }
+  int at = 0;
+  const auto add = [&](int k) QORV_AVX2 {
+    rows.Low[at] = _mm256_broadcastsi128_si256(low[k]);
+    rows.High[at] = _mm256_broadcastsi128_si256(high[k]);
+    rows.Step[at] = _mm256_set1_epi8(static_cast<char>(16 * k));
+    ++at;
+  };
+  add(0);
+  for (int kind : {3, 1, 2}) {
+    for (int k = 1; k < 8; ++k)
+      if (kinds[k] == kind) add(k);
+    if (kind == 3) rows.BothEnd = at;
+    if (kind == 1) rows.LowEnd = at;
+  }
+  rows.Count = at;
 }
 
 // Looks up `Count` registers (at most four) at once, so each row is loaded once for all.
 template <int Count>
-QORV_AVX2 inline void LookUp(__m256i* v, const TTableRows& rows) {
+[[gnu::always_inline]] QORV_AVX2 inline void LookUp(__m256i* v, const TTableRows& rows) {
   __m256i cleared[Count], low[Count], high[Count];
 #pragma GCC unroll 4
   for (int i = 0; i < Count; ++i) {
@@ -171,14 +179,22 @@ QORV_AVX2 inline void LookUp(__m256i* v, const TTableRows& rows) {
     low[i] = _mm256_shuffle_epi8(rows.Low[0], cleared[i]);
     high[i] = _mm256_shuffle_epi8(rows.High[0], cleared[i]);
   }
-  for (int k = 1; k < rows.Count; ++k) {
-    const unsigned halves = rows.Halves[k];
+  const auto index = [&](int i, int k) QORV_AVX2 { return _mm256_sub_epi8(cleared[i], rows.Step[k]); };
+  for (int k = 1; k < rows.BothEnd; ++k) {
 #pragma GCC unroll 4
     for (int i = 0; i < Count; ++i) {
-      const __m256i index = _mm256_sub_epi8(cleared[i], rows.Step[k]);
-      if (halves & 1u) low[i] = _mm256_xor_si256(low[i], _mm256_shuffle_epi8(rows.Low[k], index));
-      if (halves & 2u) high[i] = _mm256_xor_si256(high[i], _mm256_shuffle_epi8(rows.High[k], index));
+      const __m256i at = index(i, k);
+      low[i] = _mm256_xor_si256(low[i], _mm256_shuffle_epi8(rows.Low[k], at));
+      high[i] = _mm256_xor_si256(high[i], _mm256_shuffle_epi8(rows.High[k], at));
     }
+  }
+  for (int k = rows.BothEnd; k < rows.LowEnd; ++k) {
+#pragma GCC unroll 4
+    for (int i = 0; i < Count; ++i) low[i] = _mm256_xor_si256(low[i], _mm256_shuffle_epi8(rows.Low[k], index(i, k)));
+  }
+  for (int k = rows.LowEnd; k < rows.Count; ++k) {
+#pragma GCC unroll 4
+    for (int i = 0; i < Count; ++i) high[i] = _mm256_xor_si256(high[i], _mm256_shuffle_epi8(rows.High[k], index(i, k)));
   }
 #pragma GCC unroll 4
   for (int i = 0; i < Count; ++i) v[i] = _mm256_blendv_epi8(low[i], high[i], v[i]);
@@ -188,7 +204,7 @@ QORV_AVX2 inline void LookUp(__m256i* v, const TTableRows& rows) {
 // bytes (overlapping the one before); `length` - `from` is more than 32 (Count - 1) bytes, at most
 // 32 Count, and `length` at least 32.
 template <int Count>
-QORV_AVX2 inline void TranslateRegisters(const std::uint8_t* in, std::size_t from, std::size_t length,
+[[gnu::always_inline]] QORV_AVX2 inline void TranslateRegisters(const std::uint8_t* in, std::size_t from, std::size_t length,
                                          std::uint8_t* out, const TTableRows& rows) {
   std::size_t at[Count];
   __m256i v[Count];
