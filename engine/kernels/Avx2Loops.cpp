@@ -295,6 +295,39 @@ QORV_AVX2 void TranslateShortRecords(const TSegment& segment, const TRecordBatch
   if (r < count) group(count - r);
 }
 
+// A range of 32 Full + 1 to 32 Full + 16 bytes, two records at a time: the whole registers of
+// each, and the last 16 bytes of both together in one register.
+template <int Full>
+QORV_AVX2 void TranslateRecordPairs(const TSegment& segment, const TRecordBatch& batch, const TTableRows& rows) {
+  const auto length = static_cast<std::size_t>(segment.InLength);
+  const std::size_t last = length - 16;
+  const std::uint8_t* const in = batch.In + segment.InOffset;
+  std::uint8_t* const out = batch.Out + segment.OutOffset;
+  const std::size_t inStride = batch.InStride, outStride = batch.OutStride, count = batch.Count;
+  constexpr int Count = 2 * Full + 1;
+  std::size_t r = 0;
+  for (; r + 2 <= count; r += 2) {
+    const std::uint8_t* const ins[2] = {in + r * inStride, in + (r + 1) * inStride};
+    std::uint8_t* const outs[2] = {out + r * outStride, out + (r + 1) * outStride};
+    __m256i v[Count];
+#pragma GCC unroll 4
+    for (int k = 0; k < 2 * Full; ++k)
+      v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ins[k / Full] + (k % Full) * Width));
+    v[2 * Full] = LoadHalves(ins[0] + last, ins[1] + last);
+    if constexpr (Count <= 4) {
+      LookUp<Count>(v, rows);
+    } else {
+      LookUp<3>(v, rows);
+      LookUp<Count - 3>(v + 3, rows);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < 2 * Full; ++k)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(outs[k / Full] + (k % Full) * Width), v[k]);
+    StoreHalves(outs[0] + last, outs[1] + last, v[2 * Full]);
+  }
+  if (r < count) TranslateRegisters<Full + 1>(in + r * inStride, 0, length, out + r * outStride, rows);
+}
+
 QORV_AVX2 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
   const auto length = static_cast<std::size_t>(segment.InLength);
   const bool halves = length > 16 || (batch.InPad >= 16 && segment.OutRoom >= 16);
@@ -302,6 +335,9 @@ QORV_AVX2 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch)
   TTableRows rows;
   PrepareRows(*segment.Table, rows);
   if (length < Width) return TranslateShortRecords(segment, batch, rows);
+  const std::size_t tail = length % Width;
+  if (tail >= 1 && tail <= 16 && length < 3 * Width)
+    return length < 2 * Width ? TranslateRecordPairs<1>(segment, batch, rows) : TranslateRecordPairs<2>(segment, batch, rows);
   switch ((length + Width - 1) / Width) {
     case 1: return TranslateRecords<1>(segment, batch, rows);
     case 2: return TranslateRecords<2>(segment, batch, rows);
