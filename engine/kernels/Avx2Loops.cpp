@@ -1,5 +1,5 @@
 // The AVX2 loops: 32 bytes per register, byte shuffles within each 16-byte half, so a 256-entry
-// table is looked up one row of 16 at a time and a field is put in order by two shuffles.
+// table is looked up one row of 16 at a time and a number field is put in order half by half.
 
 #include "SegmentLoops.h"
 
@@ -129,8 +129,8 @@ QORV_AVX2 void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
 // A table as two halves of eight rows of 16, bytes 00 to 7F and 80 to FF, telescoped: row k of a
 // half is kept as the XOR of its rows k and k - 1 (row 0 as it is). A byte with bit 7 cleared and
 // 16 k subtracted has bit 7 set again (and looks up zero) exactly when its row in the half is below
-// k, so the XOR of the lookups with every k gives the byte's own row, at a subtract, a shuffle and
-// an XOR per row. One subtract serves both halves; bit 7 of the byte picks between them at the
+// k, so the XOR of the lookups with every k gives the byte's entry in its own row, at a subtract,
+// a shuffle and an XOR per row. One subtract serves both halves; bit 7 of the byte picks between them at the
 // end. A row the same as the row before costs nothing: the EBCDIC tables give a space for all of
 // rows 0x to 3x.
 struct TTableRows {
