@@ -70,7 +70,9 @@ class TBlockLoop {
   bool ConvertChunk(const std::uint8_t* records, std::size_t count, std::int64_t first) {
     std::size_t next = 0;
     while (next < count) {
-      const std::size_t room = (BlockBytes - Held + OutputLength - 1) / OutputLength;
+      // Output records of no bytes (every range left out, no line end) never fill a block.
+      const std::size_t room = OutputLength == 0 ? TBlockConverter::MaxBatchRecords
+                                                 : (BlockBytes - Held + OutputLength - 1) / OutputLength;
       const TRecordPicker::TBatch batch = Picker.Take(
           records, count, next, std::min(room, TBlockConverter::MaxBatchRecords), first);
       if (batch.Taken > 0) {

@@ -66,6 +66,7 @@ const TLoopCase LoopCases[] = {
      Hex("01 02 41 42 61 5C 07 08 09 0A"), 1, 1},
     {"EbcdicIntoSjisIsLeftOut", "length=10\n3,6,ebc,sjis\n", Hex("01 02 C1 C2 81 5B 07 08 09 0A"),
      Hex("01 02 07 08 09 0A"), 1, 1},
+    {"EveryByteLeftOutNoLineEnd", "length=2\n1,2,ebc,sjis\n", Hex("C1 C2 C3 C4 C5 C6"), {}, 3, 3},
     {"WholeRecordWithCaseRule", "length=4\nconvert=lowercase-into-uppercase\n1,4,ebck,jis\n",
      Hex("62 81 C1 40"), Hex("41 B1 41 20"), 1, 1},
     {"RangesInFileOrderOrNot", "length=6\n5,6,ebca,jis\n1,2,ebc,jis\n", Hex("5B 5B 00 00 5B 5B"),
