@@ -140,13 +140,11 @@ QORV_AVX512 void KanjiToEucLoop(const TSegment& segment, const TRecordBatch& bat
   }
 }
 
-// Number fields go through one register: the digits in lanes from 0 on (a packed field's bytes
+// Number fields go through registers: the digits in lanes from 0 on (a packed field's bytes
 // doubled into two lanes, high nibble and low nibble), checked in one or two compares, and the
 // output put in order by one permute with the shape of the field, from the digits and two extra
-// lanes, 62 for the sign character and 63 for the point. Packed fields of up to 31 bytes.
+// lanes for the sign character and the point. Packed fields of up to 31 bytes.
 constexpr int LongestVectorPacked = 31;
-constexpr int SignLane = 62;
-constexpr int PointLane = 63;
 
 struct TPackedLanes {
   __m512i Nibbles;
@@ -176,42 +174,6 @@ QORV_AVX512 inline void StoreField(std::uint8_t* out, __m512i v, bool wide, __mm
   }
 }
 
-// The order of a text field: the sign character (when it has one), `digits` digits from lane
-// `firstLane` on, the point before the last d of them when d asks for one (after the sign when
-// d = digits).
-struct TSignedText {
-  __m512i Order;
-  __m512i Extras[2];  // the sign character (positive, negative) and the point in their lanes
-};
-
-QORV_AVX512 inline TSignedText TextOrder(bool sign, int firstLane, int digits, int decimals) {
-  const int width = (sign ? 1 : 0) + digits;
-  const int point = TakesPoint(decimals, digits) ? width - decimals : -1;
-  alignas(64) std::uint8_t shape[64] = {};
-  alignas(64) std::uint8_t extras[2][64] = {};
-  int j = 0;
-  if (sign) shape[j++] = SignLane;
-  for (int digit = 0; digit < digits; ++digit) {
-    if (j == point) shape[j++] = PointLane;
-    shape[j++] = static_cast<std::uint8_t>(firstLane + digit);
-  }
-  extras[0][SignLane] = 0x30;
-  extras[1][SignLane] = 0x2D;
-  extras[0][PointLane] = extras[1][PointLane] = 0x2E;
-  return {_mm512_load_si512(shape),
-          {_mm512_load_si512(extras[0]), _mm512_load_si512(extras[1])}};
-}
-
-QORV_AVX512 inline TSignedText SignedText(int digits, int decimals) {
-  return TextOrder(true, 0, digits, decimals);
-}
-
-QORV_AVX512 inline __m512i ApplySignedText(const TSignedText& text, __m512i chars, bool negative) {
-  const __mmask64 extraLanes = 3ULL << SignLane;
-  return _mm512_permutexvar_epi8(text.Order,
-                                 _mm512_mask_blend_epi8(extraLanes, chars, text.Extras[negative]));
-}
-
 // Short fields, several records to a register: `Groups` records of a segment side by side, each
 // in its own W = 64 / Groups lanes, so that one compare, one blend and one permute serve them all;
 // a field takes the fewest lanes it fits (with its sign character and point in the last two
@@ -219,7 +181,7 @@ QORV_AVX512 inline __m512i ApplySignedText(const TSignedText& text, __m512i char
 template <int Groups>
 struct TGroupedText {
   static constexpr int W = 64 / Groups;
-  __m512i Order;     // each group's output from its own lanes, as TextOrder lays out one field
+  __m512i Order;     // each group's text from its own lanes: sign character, digits, point
   __m512i Extras;    // "0" in the sign lane and the point in the point lane of every group
   __mmask64 ExtraLanes;
   __mmask64 OutLanes;  // the first OutLength lanes of a group, for a store under a mask
