@@ -24,9 +24,8 @@ namespace {
 
 constexpr int Width = 64;
 
-QORV_AVX512 inline __mmask64 FirstLanes(std::size_t count) {
-  return _bzhi_u64(~0ULL, static_cast<unsigned>(count));
-}
+// A mask of the first `count` lanes (all 64 from 64 on).
+constexpr std::uint64_t FirstLanes(std::size_t count) { return count >= 64 ? ~0ULL : (1ULL << count) - 1; }
 
 // Whether a loop may read a whole register from any record's segment and store one into it.
 inline bool WideReads(const TRecordBatch& batch) { return batch.InPad >= Width; }
@@ -194,8 +193,6 @@ constexpr std::uint64_t EveryGroup(std::uint64_t bits, int w) {
   return all;
 }
 
-constexpr std::uint64_t LowBits(int count) { return count >= 64 ? ~0ULL : (1ULL << count) - 1; }
-
 template <int Groups>
 QORV_AVX512 inline TGroupedText<Groups> GroupedText(int digits, int decimals, int outLength) {
   constexpr int W = TGroupedText<Groups>::W;
@@ -215,7 +212,7 @@ QORV_AVX512 inline TGroupedText<Groups> GroupedText(int digits, int decimals, in
     extras[g * W + pointLane] = 0x2E;
   }
   return {_mm512_load_si512(order), _mm512_load_si512(extras), EveryGroup(3ULL << sign, W),
-          LowBits(outLength)};
+          FirstLanes(outLength)};
 }
 
 template <int Groups>
@@ -276,7 +273,7 @@ QORV_AVX512 inline void FlagGroups(std::uint8_t* careful, __mmask64 bad) {
   const std::uint64_t bits = _cvtmask64_u64(bad);
   if (bits == 0) return;
   constexpr int W = 64 / Groups;
-  for (int g = 0; g < Groups; ++g) careful[g] |= ((bits >> (g * W)) & LowBits(W)) != 0;
+  for (int g = 0; g < Groups; ++g) careful[g] |= ((bits >> (g * W)) & FirstLanes(W)) != 0;
 }
 
 // Runs `body(in, out, careful)` on the records of a batch `Groups` at a time from the first, and
@@ -335,7 +332,7 @@ QORV_AVX512 void PackedStringGroups(const TSegment& segment, const TRecordBatch&
   alignas(64) std::uint8_t doubledIndex[64];
   for (int j = 0; j < 64; ++j) doubledIndex[j] = static_cast<std::uint8_t>(j / W * W + j % W / 2);
   const __m512i doubled = _mm512_load_si512(doubledIndex);
-  const __mmask64 digitLanes = EveryGroup(LowBits(digits), W);
+  const __mmask64 digitLanes = EveryGroup(FirstLanes(digits), W);
   const __mmask64 signLanes = EveryGroup(1ULL << digits, W);
   const bool wide = segment.OutRoom >= W;
   const std::size_t inStride = batch.InStride, outStride = batch.OutStride;
@@ -416,7 +413,7 @@ QORV_AVX512 void ZonedGroups(const TSegment& segment, const TRecordBatch& batch)
   constexpr int W = 64 / Groups;
   const int length = segment.InLength;
   const TGroupedText<Groups> text = GroupedText<Groups>(length, segment.Decimals, segment.OutLength);
-  const __mmask64 leading = EveryGroup(LowBits(length - 1), W);
+  const __mmask64 leading = EveryGroup(FirstLanes(length - 1), W);
   const __mmask64 lastLanes = EveryGroup(1ULL << (length - 1), W);
   const bool wide = segment.OutRoom >= W;
   const std::size_t inStride = batch.InStride, outStride = batch.OutStride;
@@ -567,6 +564,9 @@ QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& ba
   const TBinaryText text = BinaryText(Signed, Words, digits, segment.Decimals);
   const __mmask64 outLanes = FirstLanes(static_cast<std::size_t>(segment.OutLength));
   const bool wide = WideStores(segment);
+  // The text is at most 22 bytes: a store of 16 or 32 crosses fewer cache lines than one of 64.
+  const bool store16 = segment.OutLength <= 16 && segment.OutRoom >= 16;
+  const bool store32 = !store16 && segment.OutRoom >= 32;
   const auto inStride = static_cast<long long>(batch.InStride);
   const std::size_t outStride = batch.OutStride;
   const __m512i fieldOffsets = _mm512_mullo_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi64(inStride));
@@ -615,10 +615,9 @@ QORV_AVX512 void BinaryWordsLoop(const TSegment& segment, const TRecordBatch& ba
       }
       chars = _mm512_mask_blend_epi8(text.ExtraLanes, chars, text.Extras[(negative >> lane) & 1]);
       std::uint8_t* const at = out + (r + lane) * outStride;
-      // The text is at most 22 bytes: a store of 16 or 32 crosses fewer cache lines than one of 64.
-      if (segment.OutLength <= 16 && segment.OutRoom >= 16) {
+      if (store16) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm512_castsi512_si128(chars));
-      } else if (segment.OutRoom >= 32) {
+      } else if (store32) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm512_castsi512_si256(chars));
       } else {
         StoreField(at, chars, wide, outLanes);
