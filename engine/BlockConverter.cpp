@@ -54,6 +54,7 @@ const std::string_view FieldMessages[3] = {MsgPackedSignInvalid, MsgPackedDigitI
 TBlockConverter::TBlockConverter(const TConvInstructions& instructions, TKernelLevel level)
     : Loops(SegmentLoopsFor(level)), Careful(new std::uint8_t[MaxBatchRecords]) {
   PlanBlocks(instructions, BlockPlan);
+  UsesProgram = level == TKernelLevel::Avx512 && PlanRecordProgram(BlockPlan, Program);
 }
 
 void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
@@ -70,7 +71,13 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
   batch.Count = count;
   batch.InPad = BatchPad;
   batch.Careful = Careful.get();
-  for (int s = 0; s < BlockPlan.SegmentCount; ++s) Loops.Run(BlockPlan.Segments[s], batch);
+  if (UsesProgram) {
+    for (int s = 0; s < BlockPlan.SegmentCount; ++s)
+      if (!Program.Covers[s]) Loops.Run(BlockPlan.Segments[s], batch);
+    Avx512RecordProgram(Program, batch);
+  } else {
+    for (int s = 0; s < BlockPlan.SegmentCount; ++s) Loops.Run(BlockPlan.Segments[s], batch);
+  }
   if (!BlockPlan.HasCarefulPath) return;
 
   // Faults are rare: a scan of the flags, and for a flagged record every number field again, in

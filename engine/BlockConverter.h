@@ -11,6 +11,7 @@
 
 #include "BlockPlan.h"
 #include "KernelLevel.h"
+#include "RecordProgram.h"
 #include "SegmentLoops.h"
 
 namespace qorv {
@@ -44,6 +45,9 @@ class TBlockConverter {
  private:
   TBlockPlan BlockPlan;
   const TSegmentLoops& Loops;
+  // At the AVX-512 level, the short fields of a record of many converted together.
+  TRecordProgram Program;
+  bool UsesProgram = false;
   std::unique_ptr<std::uint8_t[]> Careful;
 };
 

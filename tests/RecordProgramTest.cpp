@@ -1,0 +1,230 @@
+// The record program: which records it takes and which of their segments, and, on records of many
+// short fields with faults in every kind of number, the same bytes and messages as the plain
+// loops.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BlockConverter.h"
+#include "RecordProgram.h"
+#include "TestSupport.h"
+
+namespace qorv {
+namespace {
+
+using test::TBytes;
+
+TConvInstructions Checked(const std::string& text) {
+  test::TRecordingHost host;
+  TConvInstructions instructions = test::ReadText(text, host);
+  EXPECT_TRUE(CheckInstructions(instructions, host)) << text;
+  return instructions;
+}
+
+struct TPlanRow {
+  const char* Name;
+  std::string Instructions;
+  bool Planned;
+  std::vector<TSegmentKind> Covered;  // the kinds of the segments it takes, in order
+};
+
+TEST(RecordProgram, TakesRecordsOfManyShortFields) {
+  using K = TSegmentKind;
+  const TPlanRow rows[] = {
+      {"ShortFieldsOfEveryKind",
+       "length=40\ncode=CR,LF\n1,3,ebck,jis\n4,9,zon,string\n10,12,ebck,jis\n13,22,jisk,sjis\n"
+       "23,25,pac,string,2\n26,29,bin,string\n30,32,ebc,jis\n33,40,zon,string,2\n",
+       true, {K::Translate, K::Zoned, K::Translate, K::PackedString, K::Zoned, K::LineEnd}},
+      {"GapsAndAPointAfterTheSign", "length=30\n3,5,zon,string,3\n8,9,pac,string\n12,14,zon,string\n20,22,zon,string\n",
+       true, {K::Copy, K::Zoned, K::Copy, K::PackedString, K::Copy, K::Zoned, K::Copy, K::Zoned, K::Copy}},
+      {"WholeRecordText", "length=80\ncode=LF\n1,80,ebc,jis\n", false, {}},
+      {"ThreeShortFields", "length=12\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n", false, {}},
+      // An output register would draw from input bytes 0 and 215.
+      {"LongFieldLeftOut",
+       "length=224\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n13,16,zon,string\n17,216,ebc,string\n"
+       "217,220,zon,string\n221,224,zon,string\n",
+       false, {}},
+      // Bytes past the first 512 keep their loops, and so does long text.
+      {"RecordLongerThanTheProgram",
+       "length=600\n1,5,pac,string\n6,10,pac,string\n11,15,pac,string\n16,20,pac,string\n21,490,ebc,jis\n"
+       "491,495,zon,string\n496,600,ebc,jis\n",
+       true, {K::PackedString, K::PackedString, K::PackedString, K::PackedString}},
+  };
+  for (const TPlanRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TBlockPlan plan;
+    PlanBlocks(Checked(row.Instructions), plan);
+    TRecordProgram program;
+    ASSERT_EQ(PlanRecordProgram(plan, program), row.Planned);
+    if (!row.Planned) continue;
+    std::vector<TSegmentKind> covered;
+    for (int s = 0; s < plan.SegmentCount; ++s)
+      if (program.Covers[s]) covered.push_back(plan.Segments[s].Kind);
+    EXPECT_EQ(covered, row.Covered);
+  }
+}
+
+// Records of 100 to 520 bytes, filled with short fields of text (three tables), zoned and packed
+// numbers with every kind of decimals, and now and then a kanji, binary, dropped or long field.
+class TProgramRunMaker {
+ public:
+  explicit TProgramRunMaker(unsigned seed) : Random(seed) {}
+
+  std::string Instructions;
+  TBytes Input;
+  int Records = 0;
+
+  void Make() {
+    const int length = 100 + Below(421);
+    Instructions = "length=" + std::to_string(length) + "\n";
+    Instructions += std::vector<std::string>{"", "code=CR,LF\n", "code=LF\n"}[static_cast<std::size_t>(Below(3))];
+    Instructions += std::vector<std::string>{"", "convert=lowercase-into-uppercase\n"}[static_cast<std::size_t>(Below(2))];
+    struct TField {
+      int Start, Length;
+      char Fill;  // 'p'acked, 'z'oned, 'r'andom
+    };
+    std::vector<TField> fields;
+    for (int column = 1 + Below(3); column <= length;) {
+      const int kind = Below(20);
+      int bytes = 0;
+      std::string rest;
+      char fill = 'r';
+      if (kind < 6) {
+        bytes = 1 + Below(Below(5) == 0 ? 17 : 9);
+        rest = "zon,string," + std::to_string(std::vector<int>{-1, 0, 1, 2, bytes, bytes + 1}[static_cast<std::size_t>(Below(6))]);
+        fill = 'z';
+      } else if (kind < 12) {
+        bytes = 1 + Below(Below(5) == 0 ? 16 : 9);
+        rest = "pac,string," + std::to_string(std::vector<int>{-1, 0, 2, 2 * bytes - 1, 2 * bytes}[static_cast<std::size_t>(Below(5))]);
+        fill = 'p';
+      } else if (kind < 17) {
+        bytes = 1 + Below(Below(5) == 0 ? 70 : 12);
+        rest = std::vector<std::string>{"ebc", "ebck", "ebca"}[static_cast<std::size_t>(Below(3))] + (Below(8) == 0 ? ",string" : ",jis");
+      } else if (kind == 17) {
+        bytes = 2 * (1 + Below(10));
+        rest = "jisk,sjis";
+      } else {
+        bytes = 1 + Below(8);
+        rest = Below(2) == 0 ? "bin,string" : "ubin,string";
+      }
+      if (column + bytes - 1 > length) break;
+      Instructions += std::to_string(column) + "," + std::to_string(column + bytes - 1) + "," + rest + "\n";
+      fields.push_back({column - 1, bytes, fill});
+      column += bytes + (Below(4) == 0 ? Below(5) : 0);
+    }
+    Records = 1 + Below(400);
+    Input.assign(static_cast<std::size_t>(Records * length) + BatchPad, 0);
+    for (auto& b : Input) b = static_cast<std::uint8_t>(Random());
+    // Regular fields, and in one record in four one fault: the careful path writes every number
+    // of a record with a fault again, so a second fault would hide a fault the program missed.
+    std::vector<TField> numbers;
+    for (const TField& field : fields)
+      if (field.Fill != 'r') numbers.push_back(field);
+    for (int r = 0; r < Records; ++r) {
+      std::uint8_t* record = &Input[static_cast<std::size_t>(r * length)];
+      for (const TField& field : numbers)
+        field.Fill == 'p' ? RegularPacked(record + field.Start, field.Length)
+                          : RegularZoned(record + field.Start, field.Length);
+      if (!numbers.empty() && Below(4) == 0) {
+        const TField& field = numbers[static_cast<std::size_t>(Below(static_cast<int>(numbers.size())))];
+        field.Fill == 'p' ? OnePackedFault(record + field.Start, field.Length)
+                          : OneZonedFault(record + field.Start, field.Length);
+      }
+    }
+  }
+
+ private:
+  int Below(int n) { return static_cast<int>(Random() % static_cast<unsigned>(n)); }
+
+  // Digits and a sign C, D or F.
+  void RegularPacked(std::uint8_t* field, int length) {
+    for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(Below(10) << 4 | Below(10));
+    field[length - 1] = static_cast<std::uint8_t>((field[length - 1] & 0xF0) | (Below(3) == 2 ? 0xF : 0xC + Below(2)));
+  }
+
+  // Digits F0 to F9 or blanks, and a last digit under a sign zone A to F.
+  void RegularZoned(std::uint8_t* field, int length) {
+    for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(Below(12) == 0 ? 0x40 : 0xF0 | Below(10));
+    field[length - 1] = static_cast<std::uint8_t>((0xA + Below(6)) << 4 | Below(10));
+  }
+
+  void OnePackedFault(std::uint8_t* field, int length) {
+    std::uint8_t& last = field[length - 1];
+    switch (Below(4)) {
+      case 0: field[Below(length)] |= 0xA0; break;  // a high nibble
+      case 1:
+        if (length > 1) field[Below(length - 1)] |= 0x0A;  // a low nibble that is a digit
+        else last = static_cast<std::uint8_t>(0xA0 | (last & 0x0F));
+        break;
+      case 2: last = static_cast<std::uint8_t>((last & 0xF0) | (Below(2) == 0 ? 0xE : Below(0xC))); break;
+      default: std::fill(field, field + length, 0x40); break;
+    }
+  }
+
+  void OneZonedFault(std::uint8_t* field, int length) {
+    std::uint8_t& last = field[length - 1];
+    switch (Below(4)) {
+      case 0:
+        if (length > 1) field[Below(length - 1)] = static_cast<std::uint8_t>(Below(2) == 0 ? 0xFA + Below(6) : 0xC1);
+        else last = 0x40;
+        break;
+      case 1: last = static_cast<std::uint8_t>(Below(0xA) << 4 | (last & 0x0F)); break;  // zone 0 to 9
+      case 2: last = static_cast<std::uint8_t>((last & 0xF0) | (0xA + Below(6))); break;  // not a digit
+      default: std::fill(field, field + length, 0x40); break;
+    }
+  }
+
+  std::mt19937 Random;
+};
+
+struct TConverted {
+  TBytes Output;
+  std::vector<TFieldEvent> Events;
+};
+
+TConverted ConvertAll(const TConvInstructions& instructions, TKernelLevel level, const TBytes& input,
+                      int records) {
+  TBlockConverter converter(instructions, level);
+  const auto inLength = static_cast<std::size_t>(converter.Plan().RecordLength);
+  const auto outLength = static_cast<std::size_t>(converter.Plan().OutputLength);
+  TConverted converted{TBytes(static_cast<std::size_t>(records) * outLength), {}};
+  for (std::size_t first = 0, count = static_cast<std::size_t>(records); first < count;) {
+    const std::size_t batch = std::min(count - first, TBlockConverter::MaxBatchRecords);
+    converter.Convert(input.data() + first * inLength, batch, converted.Output.data() + first * outLength,
+                      static_cast<std::int64_t>(first), nullptr, 0, converted.Events);
+    first += batch;
+  }
+  return converted;
+}
+
+TEST(RecordProgram, WritesWhatThePlainLoopsWrite) {
+  if (ProcessorKernelLevel() < TKernelLevel::Avx512) GTEST_SKIP() << "this processor has no AVX-512 VBMI";
+  int planned = 0;
+  constexpr int Cases = 80;
+  for (int n = 0; n < Cases; ++n) {
+    TProgramRunMaker run(700u + static_cast<unsigned>(n));
+    run.Make();
+    SCOPED_TRACE(testing::Message() << "case " << n << "\n" << run.Instructions);
+    const TConvInstructions instructions = Checked(run.Instructions);
+    TBlockPlan plan;
+    PlanBlocks(instructions, plan);
+    TRecordProgram program;
+    planned += PlanRecordProgram(plan, program);
+    const TConverted plain = ConvertAll(instructions, TKernelLevel::Plain, run.Input, run.Records);
+    const TConverted fast = ConvertAll(instructions, TKernelLevel::Avx512, run.Input, run.Records);
+    ASSERT_EQ(test::HexString(fast.Output), test::HexString(plain.Output));
+    ASSERT_EQ(fast.Events.size(), plain.Events.size());
+    for (std::size_t e = 0; e < plain.Events.size(); ++e) {
+      ASSERT_EQ(fast.Events[e].Record, plain.Events[e].Record) << "message " << e;
+      ASSERT_EQ(fast.Events[e].Message, plain.Events[e].Message) << "message " << e;
+    }
+  }
+  // The cases must reach the program, not only the loops around it.
+  EXPECT_GE(planned, Cases * 3 / 4);
+}
+
+}  // namespace
+}  // namespace qorv
