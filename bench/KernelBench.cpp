@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BinaryNumber.h"
+#include "BlockConverter.h"
 #include "BlockPlan.h"
 #include "CharRange.h"
 #include "Engine.h"
@@ -156,6 +157,62 @@ QORV_SEGMENT_BENCH(Zoned8, TSegmentKind::Zoned, 8);
 QORV_SEGMENT_BENCH(Binary2, TSegmentKind::Binary, 2);
 QORV_SEGMENT_BENCH(Binary4, TSegmentKind::Binary, 4);
 QORV_SEGMENT_BENCH(Binary8, TSegmentKind::Binary, 8);
+
+// A batch of 256 records of the bench's "copybook record" workload (200 bytes, 40 fields, regular
+// values) through the block converter of a level: every segment, or the record program.
+void CopybookRecordBench(benchmark::State& state, TKernelLevel level) {
+  if (level > ProcessorKernelLevel()) return state.SkipWithError("not on this processor");
+  static const char Instructions[] =
+      "length=200\ncode=CR,LF\n1,3,ebck,jis\n4,9,zon,string\n10,12,ebck,jis\n13,22,jisk,sjis\n"
+      "23,25,ebck,jis\n26,30,pac,string\n31,34,bin,string\n35,37,ebck,jis\n38,43,pac,string,2\n"
+      "44,49,pac,string,2\n50,56,zon,string\n57,76,jisk,sjis\n77,79,ebck,jis\n80,81,ubin,string\n"
+      "82,84,pac,string\n85,88,zon,string\n89,91,ebck,jis\n92,99,pac,string,2\n100,107,ubin,string\n"
+      "108,110,ebck,jis\n111,112,zon,string\n113,114,pac,string,1\n115,117,ebck,jis\n118,119,bin,string\n"
+      "120,123,pac,string,4\n124,124,zon,string\n125,134,ebck,jis\n135,142,pac,string,3\n"
+      "143,152,jisk,sjis\n153,160,zon,string,2\n161,164,bin,string,2\n165,167,ebck,jis\n"
+      "168,172,pac,string,2\n173,177,zon,string\n178,180,ebck,jis\n181,188,bin,string\n"
+      "189,193,pac,string\n194,196,zon,string\n197,197,zon,string\n198,200,ebck,jis\n";
+  std::string text = Instructions;
+  std::FILE* file = ::fmemopen(text.data(), text.size(), "rb");
+  TConvInstructions instructions;
+  TSilentHost host;
+  ReadInstructions(file, instructions, host);
+  std::fclose(file);
+  if (!CheckInstructions(instructions, host)) return state.SkipWithError("instructions refused");
+  TBlockConverter converter(instructions, level);
+  const TBlockPlan& plan = converter.Plan();
+  constexpr std::size_t Records = TBlockConverter::MaxBatchRecords;
+  const auto inLength = static_cast<std::size_t>(plan.RecordLength);
+  std::mt19937 random(17);
+  std::vector<std::uint8_t> in(Records * inLength + BatchPad);
+  for (std::size_t r = 0; r < Records; ++r) {
+    for (int s = 0; s < plan.SegmentCount; ++s) {
+      const TSegment& segment = plan.Segments[s];
+      std::uint8_t* field = &in[r * inLength + static_cast<std::size_t>(segment.InOffset)];
+      for (int i = 0; i < segment.InLength; ++i) {
+        switch (segment.Kind) {
+          case TSegmentKind::PackedString: field[i] = static_cast<std::uint8_t>((random() % 10) << 4 | random() % 10); break;
+          case TSegmentKind::Zoned: field[i] = static_cast<std::uint8_t>(0xF0 | random() % 10); break;
+          case TSegmentKind::KanjiToSjis: field[i] = static_cast<std::uint8_t>(0x30 + random() % 0x40); break;
+          case TSegmentKind::Translate: field[i] = static_cast<std::uint8_t>(0x40 + random() % 0xBA); break;
+          default: field[i] = static_cast<std::uint8_t>(random()); break;
+        }
+      }
+      if (segment.Kind == TSegmentKind::PackedString) field[segment.InLength - 1] = static_cast<std::uint8_t>((field[segment.InLength - 1] & 0xF0) | 0x0C);
+    }
+  }
+  std::vector<std::uint8_t> out(Records * static_cast<std::size_t>(plan.OutputLength));
+  std::vector<TFieldEvent> events;
+  for (auto _ : state) {
+    converter.Convert(in.data(), Records, out.data(), 0, nullptr, 0, events);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Records * inLength));
+}
+
+BENCHMARK_CAPTURE(CopybookRecordBench, Plain, TKernelLevel::Plain);
+BENCHMARK_CAPTURE(CopybookRecordBench, Avx2, TKernelLevel::Avx2);
+BENCHMARK_CAPTURE(CopybookRecordBench, Avx512, TKernelLevel::Avx512);
 
 }  // namespace
 

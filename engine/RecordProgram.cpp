@@ -79,6 +79,22 @@ void SetLane(std::uint64_t& mask, int byte) { mask |= 1ULL << (byte % 64); }
 
 }  // namespace
 
+const std::array<std::uint8_t, 256> ByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const unsigned high = b >> 4, low = b & 0x0F;
+    std::uint8_t c = 0;
+    if (high <= 9 && low <= 9) c |= PackedPair;
+    if (high <= 9 && (low == 0xC || low == 0xD || low == 0xF)) c |= PackedSign;
+    if ((high == 0xF && low <= 9) || b == EbcdicBlank) c |= ZonedDigit;
+    if (high >= 0xA && low <= 9) c |= ZonedSign;
+    if (low == 0xD) c |= PackedMinus;
+    if (high == 0xB || high == 0xD) c |= ZonedMinus;
+    classes[b] = c;
+  }
+  return classes;
+}();
+
 bool PlanRecordProgram(const TBlockPlan& plan, TRecordProgram& program) {
   program = {};
   program.Table = CommonTable(plan);
@@ -98,13 +114,12 @@ bool PlanRecordProgram(const TBlockPlan& plan, TRecordProgram& program) {
         for (int b = in; b < in + segment.InLength; ++b) {
           TRecordProgram::TInRegister& reg = program.In[b / 64];
           const bool last = b == in + segment.InLength - 1;
-          if (segment.Kind == TSegmentKind::Zoned) {
-            SetLane(last ? reg.ZonedLast : reg.ZonedOther, b);
-            SetLane(reg.Low, b);
-          } else {
-            SetLane(last ? reg.PackedLast : reg.PackedOther, b);
-            if (!last) SetLane(reg.Low, b);
-          }
+          const bool zoned = segment.Kind == TSegmentKind::Zoned;
+          reg.Numbers = true;
+          reg.Need[b % 64] = zoned ? (last ? ZonedSign : ZonedDigit) : (last ? PackedSign : PackedPair);
+          if (last) reg.Minus[b % 64] = zoned ? ZonedMinus : PackedMinus;
+          if (last) SetLane(zoned ? reg.ZonedLast : reg.PackedLast, b);
+          if (zoned || !last) SetLane(reg.Low, b);
         }
         break;
       case TSegmentKind::LineEnd:

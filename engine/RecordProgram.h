@@ -14,24 +14,40 @@
 // input registers, or from its constants (the decimal point and the line end).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "BlockPlan.h"
 
 namespace qorv {
 
+// What a byte can be in a number field, one bit each, so that one table look-up per register
+// answers every test of its number lanes.
+enum TByteClass : std::uint8_t {
+  PackedPair = 0x01,   // two digits
+  PackedSign = 0x02,   // a digit over sign C, D or F
+  ZonedDigit = 0x04,   // F0 to F9, or a blank
+  ZonedSign = 0x08,    // a digit under a sign zone A to F
+  PackedMinus = 0x10,  // sign D
+  ZonedMinus = 0x20,   // zone B or D
+};
+
+// The classes of each of the 256 byte values.
+extern const std::array<std::uint8_t, 256> ByteClasses;
+
 struct TRecordProgram {
   // The records it takes: up to 512 bytes read and written.
   static constexpr int MaxRegisters = 8;
 
   // The lanes of one input register, by what its fields make of them.
-  struct TInRegister {
+  struct alignas(64) TInRegister {
+    std::uint8_t Need[64] = {};   // the class a lane's byte must have: a fault where it has not
+    std::uint8_t Minus[64] = {};  // in a sign lane, the class that makes its field negative
     std::uint64_t Text = 0;        // through the table
     std::uint64_t Low = 0;         // the low nibble as a digit: zoned bytes, packed bytes but the last
     std::uint64_t PackedLast = 0;  // a packed field's last byte: high nibble a digit, low the sign
-    std::uint64_t PackedOther = 0;  // a packed field's other bytes: two digits
     std::uint64_t ZonedLast = 0;   // a zoned field's last byte: the sign zone over a digit
-    std::uint64_t ZonedOther = 0;  // a zoned field's other bytes: F0 to F9, or a blank
+    bool Numbers = false;          // some lane is of a number field
   };
 
   // One output register: lane j takes byte Index[j] of the input registers Base and Base + 1

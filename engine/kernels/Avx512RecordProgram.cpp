@@ -17,21 +17,29 @@ namespace {
 // g++ 12 takes the undefined first operand inside _mm512_srli_epi16 for an unset variable.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+// The four registers of a table of 256 bytes, and a look-up of 64 bytes in it: two permutes of
+// two registers each, bit 7 picking between them.
+struct TTable {
+  __m512i Rows[4];
+};
+
+QORV_AVX512 inline TTable LoadTable(const std::uint8_t* table) {
+  return {{_mm512_loadu_si512(table), _mm512_loadu_si512(table + 64), _mm512_loadu_si512(table + 128),
+           _mm512_loadu_si512(table + 192)}};
+}
+
+QORV_AVX512 inline __m512i LookUp(const TTable& table, __m512i v, __mmask64 upper) {
+  return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(table.Rows[0], v, table.Rows[1]),
+                                _mm512_permutex2var_epi8(table.Rows[2], v, table.Rows[3]));
+}
+
 template <int InRegisters>
 QORV_AVX512 void RunProgram(const TRecordProgram& program, const TRecordBatch& batch) {
-  const std::uint8_t* table = program.Table != nullptr ? program.Table->data() : nullptr;
-  __m512i t0 = _mm512_setzero_si512(), t1 = t0, t2 = t0, t3 = t0;
-  if (table != nullptr) {
-    t0 = _mm512_loadu_si512(table);
-    t1 = _mm512_loadu_si512(table + 64);
-    t2 = _mm512_loadu_si512(table + 128);
-    t3 = _mm512_loadu_si512(table + 192);
-  }
+  const TTable text = LoadTable(program.Table != nullptr ? program.Table->data() : ByteClasses.data());
+  const TTable classes = LoadTable(ByteClasses.data());
   const __m512i nibble = _mm512_set1_epi8(0x0F);
   const __m512i digitZone = _mm512_set1_epi8(0x30);
-  const __m512i zero = _mm512_set1_epi8(0x30);
   const __m512i minus = _mm512_set1_epi8(0x2D);
-  const __m512i nine = _mm512_set1_epi8(9);
   const std::uint8_t* in = batch.In + 64 * program.InFirst;
   std::uint8_t* out = batch.Out;
   for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
@@ -42,41 +50,21 @@ QORV_AVX512 void RunProgram(const TRecordProgram& program, const TRecordBatch& b
     for (int i = 0; i < InRegisters; ++i) {
       const TRecordProgram::TInRegister& lanes = program.In[program.InFirst + i];
       const __m512i v = _mm512_loadu_si512(in + 64 * i);
-      const __m512i low = _mm512_and_si512(v, nibble);
-      const __m512i highNibble = _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble);
+      const __mmask64 upper = _mm512_movepi8_mask(v);
       __m512i p = v;
-      if (lanes.Text != 0) {
-        const __m512i first = _mm512_permutex2var_epi8(t0, v, t1);
-        const __m512i second = _mm512_permutex2var_epi8(t2, v, t3);
-        p = _mm512_mask_blend_epi8(lanes.Text, p, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), first, second));
-      }
-      p = _mm512_mask_blend_epi8(lanes.Low, p, _mm512_or_si512(low, digitZone));
-      __m512i h = _mm512_or_si512(highNibble, digitZone);
-      if ((lanes.PackedLast | lanes.PackedOther) != 0) {
-        // Signs C, D and F; D negative. Every nibble but the sign a digit.
-        p = _mm512_mask_mov_epi8(p, lanes.PackedLast, zero);
-        p = _mm512_mask_mov_epi8(p, _mm512_mask_cmpeq_epi8_mask(lanes.PackedLast, low, _mm512_set1_epi8(0x0D)), minus);
-        bad |= _mm512_mask_cmplt_epu8_mask(lanes.PackedLast, low, _mm512_set1_epi8(0x0C)) |
-               _mm512_mask_cmpeq_epi8_mask(lanes.PackedLast, low, _mm512_set1_epi8(0x0E)) |
-               _mm512_mask_cmpgt_epu8_mask(lanes.PackedLast | lanes.PackedOther, highNibble, nine) |
-               _mm512_mask_cmpgt_epu8_mask(lanes.PackedOther, low, nine);
-      }
-      if ((lanes.ZonedLast | lanes.ZonedOther) != 0) {
-        // The last byte: a sign zone A to F over a digit, B and D negative; the others F0 to F9
-        // or a blank.
-        const __m512i zones = _mm512_andnot_si512(nibble, v);
-        const __mmask64 negative =
-            _mm512_mask_cmpeq_epi8_mask(lanes.ZonedLast, zones, _mm512_set1_epi8(static_cast<char>(0xB0))) |
-            _mm512_mask_cmpeq_epi8_mask(lanes.ZonedLast, zones, _mm512_set1_epi8(static_cast<char>(0xD0)));
-        h = _mm512_mask_mov_epi8(h, lanes.ZonedLast, zero);
-        h = _mm512_mask_mov_epi8(h, negative, minus);
-        const __mmask64 regularLast =
-            _mm512_mask_cmpge_epu8_mask(lanes.ZonedLast, v, _mm512_set1_epi8(static_cast<char>(0xA0))) &
-            _mm512_cmple_epu8_mask(low, nine);
-        const __mmask64 regularOther =
-            _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(0xF0))), nine) |
-            _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x40));
-        bad |= (lanes.ZonedLast & ~regularLast) | (lanes.ZonedOther & ~regularOther);
+      if (lanes.Text != 0) p = _mm512_mask_blend_epi8(lanes.Text, p, LookUp(text, v, upper));
+      p = _mm512_mask_blend_epi8(lanes.Low, p, _mm512_or_si512(_mm512_and_si512(v, nibble), digitZone));
+      __m512i h = _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi16(v, 4), nibble), digitZone);
+      if (lanes.Numbers) {
+        // A fault where a lane's byte lacks the class its field needs there; the sign character
+        // "0", or "-" where the byte has the class that makes the field negative.
+        const __m512i byteClasses = LookUp(classes, v, upper);
+        const __m512i need = _mm512_load_si512(lanes.Need);
+        bad |= _mm512_test_epi8_mask(_mm512_andnot_si512(byteClasses, need), need);
+        const __m512i sign = _mm512_mask_blend_epi8(
+            _mm512_test_epi8_mask(byteClasses, _mm512_load_si512(lanes.Minus)), digitZone, minus);
+        p = _mm512_mask_mov_epi8(p, lanes.PackedLast, sign);
+        h = _mm512_mask_mov_epi8(h, lanes.ZonedLast, sign);
       }
       primary[i] = p;
       high[i] = h;
