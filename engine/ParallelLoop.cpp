@@ -118,7 +118,8 @@ class TParallelLoop {
           // Zeroed once, so the read-ahead past the last record never meets unset bytes.
           In(new std::uint8_t[loop.ChunkRecords * loop.RecordLength + BatchPad]()),
           Out(new std::uint8_t[loop.ChunkRecords *
-                               static_cast<std::size_t>(Converter.Plan().OutputLength)]) {}
+                               static_cast<std::size_t>(Converter.Plan().OutputLength)]),
+          Kept(loop.Selective ? loop.ChunkRecords : 0) {}
     TBlockConverter Converter;
     TRecordPicker Picker;
     std::unique_ptr<std::uint8_t[]> In;
@@ -165,11 +166,9 @@ class TParallelLoop {
     const std::size_t bytes =
         Input.ReadAt(first * static_cast<std::int64_t>(RecordLength), state.In.get(), wanted, failed);
     const std::size_t records = bytes / RecordLength;  // a final piece of a record is left out
-    std::size_t kept = records;
-    if (Selective) {
-      kept = 0;
-      for (std::size_t r = 0; r < records; ++r) kept += state.Picker.Selected(state.In.get() + r * RecordLength);
-    }
+    // With a selector, the kept records move to the front of the chunk, their numbers in Kept.
+    const std::size_t kept =
+        Selective ? state.Picker.Compact(state.In.get(), records, first, state.Kept.data()) : records;
     {
       std::lock_guard<std::mutex> guard(Lock);
       TChunk& chunk = Slot(number);
@@ -189,17 +188,14 @@ class TParallelLoop {
     Wake.notify_all();
 
     std::vector<TFieldEvent> events;
-    state.Kept.clear();
-    std::size_t produced = 0;
-    for (std::size_t next = 0; next < records;) {
-      const TRecordPicker::TBatch batch =
-          state.Picker.Take(state.In.get(), records, next, TBlockConverter::MaxBatchRecords, first);
-      state.Converter.Convert(batch.In, batch.Taken, state.Out.get() + produced * OutputLength,
-                              batch.First, batch.Numbers, first, events);
-      if (batch.Numbers != nullptr) state.Kept.insert(state.Kept.end(), batch.Numbers, batch.Numbers + batch.Taken);
-      produced += batch.Taken;
-      next = batch.End;
+    for (std::size_t done = 0; done < kept;) {
+      const std::size_t count = std::min(kept - done, TBlockConverter::MaxBatchRecords);
+      state.Converter.Convert(state.In.get() + done * RecordLength, count, state.Out.get() + done * OutputLength,
+                              first + static_cast<std::int64_t>(done),
+                              Selective ? state.Kept.data() + done : nullptr, first, events);
+      done += count;
     }
+    const std::size_t produced = kept;
 
     std::int64_t offset;
     {

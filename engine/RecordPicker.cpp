@@ -54,4 +54,18 @@ TRecordPicker::TBatch TRecordPicker::Take(const std::uint8_t* records, std::size
           first};
 }
 
+std::size_t TRecordPicker::Compact(std::uint8_t* records, std::size_t count, std::int64_t first,
+                                  std::int64_t* numbers) const {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t run = i;
+    for (; i < count && Selected(records + i * RecordLength); ++i)
+      numbers[kept + i - run] = first + static_cast<std::int64_t>(i);
+    if (kept != run) std::memmove(records + kept * RecordLength, records + run * RecordLength, (i - run) * RecordLength);
+    kept += i - run;
+    while (i < count && !Selected(records + i * RecordLength)) ++i;
+  }
+  return kept;
+}
+
 }  // namespace qorv
