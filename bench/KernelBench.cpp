@@ -158,11 +158,8 @@ QORV_SEGMENT_BENCH(Binary2, TSegmentKind::Binary, 2);
 QORV_SEGMENT_BENCH(Binary4, TSegmentKind::Binary, 4);
 QORV_SEGMENT_BENCH(Binary8, TSegmentKind::Binary, 8);
 
-// A batch of 256 records of the bench's "copybook record" workload (200 bytes, 40 fields, regular
-// values) through the block converter of a level: every segment, or the record program.
-void CopybookRecordBench(benchmark::State& state, TKernelLevel level) {
-  if (level > ProcessorKernelLevel()) return state.SkipWithError("not on this processor");
-  static const char Instructions[] =
+// The "copybook record" workload of the bench: 200 bytes, 40 fields.
+const char CopybookInstructions[] =
       "length=200\ncode=CR,LF\n1,3,ebck,jis\n4,9,zon,string\n10,12,ebck,jis\n13,22,jisk,sjis\n"
       "23,25,ebck,jis\n26,30,pac,string\n31,34,bin,string\n35,37,ebck,jis\n38,43,pac,string,2\n"
       "44,49,pac,string,2\n50,56,zon,string\n57,76,jisk,sjis\n77,79,ebck,jis\n80,81,ubin,string\n"
@@ -172,7 +169,17 @@ void CopybookRecordBench(benchmark::State& state, TKernelLevel level) {
       "143,152,jisk,sjis\n153,160,zon,string,2\n161,164,bin,string,2\n165,167,ebck,jis\n"
       "168,172,pac,string,2\n173,177,zon,string\n178,180,ebck,jis\n181,188,bin,string\n"
       "189,193,pac,string\n194,196,zon,string\n197,197,zon,string\n198,200,ebck,jis\n";
-  std::string text = Instructions;
+
+// The "zon→string" workload: 40 bytes, five zoned fields.
+const char ZonedInstructions[] =
+    "length=40\ncode=LF\n1,8,zon,string,2\n9,16,zon,string,2\n17,24,zon,string,2\n25,32,zon,string,2\n"
+    "33,40,zon,string,2\n";
+
+// A batch of 256 records of a bench workload (regular values) through the block converter of a
+// level: every segment, or the record program.
+void RecordBench(benchmark::State& state, TKernelLevel level, const char* instructionText) {
+  if (level > ProcessorKernelLevel()) return state.SkipWithError("not on this processor");
+  std::string text = instructionText;
   std::FILE* file = ::fmemopen(text.data(), text.size(), "rb");
   TConvInstructions instructions;
   TSilentHost host;
@@ -210,9 +217,12 @@ void CopybookRecordBench(benchmark::State& state, TKernelLevel level) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Records * inLength));
 }
 
-BENCHMARK_CAPTURE(CopybookRecordBench, Plain, TKernelLevel::Plain);
-BENCHMARK_CAPTURE(CopybookRecordBench, Avx2, TKernelLevel::Avx2);
-BENCHMARK_CAPTURE(CopybookRecordBench, Avx512, TKernelLevel::Avx512);
+BENCHMARK_CAPTURE(RecordBench, CopybookPlain, TKernelLevel::Plain, CopybookInstructions);
+BENCHMARK_CAPTURE(RecordBench, CopybookAvx2, TKernelLevel::Avx2, CopybookInstructions);
+BENCHMARK_CAPTURE(RecordBench, CopybookAvx512, TKernelLevel::Avx512, CopybookInstructions);
+BENCHMARK_CAPTURE(RecordBench, ZonedPlain, TKernelLevel::Plain, ZonedInstructions);
+BENCHMARK_CAPTURE(RecordBench, ZonedAvx2, TKernelLevel::Avx2, ZonedInstructions);
+BENCHMARK_CAPTURE(RecordBench, ZonedAvx512, TKernelLevel::Avx512, ZonedInstructions);
 
 }  // namespace
 

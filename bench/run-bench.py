@@ -12,6 +12,7 @@ run-bench.py DATA_FOLDER QORV_CONVERT PACKED2TEXT RUNS [WINDOW_RUN]
 With QORV_BENCH_PEERS=0 only the copies and qorv are timed.
 """
 import json
+import statistics
 import os
 import shutil
 import subprocess
@@ -93,16 +94,23 @@ for workload, instructions, source, name in QORV:
 
 
 def time_all():
-    """The medians of the rows, and of the copies by workload."""
+    """The medians of the rows, and of the copies by workload. Every command runs once per round
+    and the rounds follow one another, so that a row and the copy it is compared with meet the
+    same conditions of a shared machine even where those change from one minute to the next."""
     report = os.path.join(out, 'hyperfine.json')
     timed = commands()
     # Each timed run starts with no output file and no dirty pages, so no run pays for the
     # write-back of another's output.
-    subprocess.run(['hyperfine', '--style', 'none', '--warmup', '1', '--runs', str(runs),
-                    '--prepare', f'rm -f {out}/*.out; sync', '--export-json', report] +
-                   [command for _, command in timed], check=True, stdout=subprocess.DEVNULL)
-    with open(report) as f:
-        medians = [result['median'] for result in json.load(f)['results']]
+    round_of = ['hyperfine', '--style', 'none', '--runs', '1', '--prepare', f'rm -f {out}/*.out; sync',
+                '--export-json', report] + [command for _, command in timed]
+    subprocess.run(round_of, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)  # warm-up
+    samples = [[] for _ in timed]
+    for _ in range(runs):
+        subprocess.run(round_of, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(report) as f:
+            for sample, result in zip(samples, json.load(f)['results']):
+                sample.append(result['times'][0])
+    medians = [statistics.median(sample) for sample in samples]
     rows = [median for (copy, _), median in zip(timed, medians) if copy is None]
     copies = {copy: median for (copy, _), median in zip(timed, medians) if copy is not None}
     return rows, copies
