@@ -94,33 +94,39 @@ for workload, instructions, source, name in QORV:
 
 
 def time_all():
-    """The medians of the rows, and of the copies by workload. Every command runs once per round
-    and the rounds follow one another, so that a row and the copy it is compared with meet the
-    same conditions of a shared machine even where those change from one minute to the next."""
+    """The medians of the rows, and of the copies by workload. The commands of one workload (its
+    qorv rows, its peers and the copy of its output) run once each per round, and its rounds
+    follow one another, so that a row and the copy it is compared with meet the same conditions of
+    a shared machine even where those change from one minute to the next. A warm-up round first:
+    the first run of a workload takes memory that the host has not given the machine lately."""
     report = os.path.join(out, 'hyperfine.json')
     timed = commands()
-    # Each timed run starts with no output file and no dirty pages, so no run pays for the
-    # write-back of another's output.
-    round_of = ['hyperfine', '--style', 'none', '--runs', '1', '--prepare', f'rm -f {out}/*.out; sync',
-                '--export-json', report] + [command for _, command in timed]
-    subprocess.run(round_of, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)  # warm-up
     samples = [[] for _ in timed]
-    for _ in range(runs):
-        subprocess.run(round_of, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(report) as f:
-            for sample, result in zip(samples, json.load(f)['results']):
-                sample.append(result['times'][0])
+    for workload in dict.fromkeys(name for name, _, _ in timed):
+        group = [i for i, (name, _, _) in enumerate(timed) if name == workload]
+        # Each timed run starts with no output file and no dirty pages, so no run pays for the
+        # write-back of another's output.
+        round_of = ['hyperfine', '--style', 'none', '--runs', '1', '--prepare',
+                    f'rm -f {out}/*.out; sync', '--export-json', report] + [timed[i][2] for i in group]
+        for timed_round in range(runs + 1):
+            subprocess.run(round_of, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if timed_round == 0:
+                continue
+            with open(report) as f:
+                for i, result in zip(group, json.load(f)['results']):
+                    samples[i].append(result['times'][0])
     medians = [statistics.median(sample) for sample in samples]
-    rows = [median for (copy, _), median in zip(timed, medians) if copy is None]
-    copies = {copy: median for (copy, _), median in zip(timed, medians) if copy is not None}
+    rows = [median for (_, copy, _), median in zip(timed, medians) if copy is None]
+    copies = {copy: median for (_, copy, _), median in zip(timed, medians) if copy is not None}
     return rows, copies
 
 
 def commands():
-    """(None, command) for each row and (workload, command) for each copy, in the order timed."""
-    timed = [(None, row[3]) for row in ROWS]
+    """(workload, None, command) for each row and (workload, workload, command) for each copy of a
+    workload's output, in the order timed."""
+    timed = [(row[0], None, row[3]) for row in ROWS]
     for at, workload, command in reversed(COPIES):
-        timed.insert(at, (workload, command))
+        timed.insert(at, (workload, workload, command))
     return timed
 
 
