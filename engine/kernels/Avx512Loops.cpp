@@ -5,22 +5,14 @@
 #include "SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "kernels/Avx512Target.h"
 #include "kernels/NumberFields.h"
 
 namespace qorv {
 namespace {
-
-#define QORV_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,bmi2")))
-
-// The vector helpers below never cross the boundary of this file.
-#pragma GCC diagnostic ignored "-Wpsabi"
-// g++ 12 takes the undefined first operand inside _mm512_permutexvar_epi8 for an unset variable.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 constexpr int Width = 64;
 
@@ -74,22 +66,15 @@ QORV_AVX512 void CopyLoop(const TSegment& segment, const TRecordBatch& batch) {
   MapSegment(segment, batch, static_cast<std::size_t>(segment.InLength), [](__m512i v) QORV_AVX512 { return v; });
 }
 
-// Two two-register permutes cover the 256 entries, bit 7 picks between them.
 // A short range costs less through the table byte by byte than a register load and store that
 // each cross cache lines.
 constexpr int ShortestVectorTranslate = 8;
 
 QORV_AVX512 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
   if (segment.InLength < ShortestVectorTranslate) return PlainLoops.Run(segment, batch);
-  const std::uint8_t* table = segment.Table->data();
-  const __m512i t0 = _mm512_loadu_si512(table);
-  const __m512i t1 = _mm512_loadu_si512(table + 64);
-  const __m512i t2 = _mm512_loadu_si512(table + 128);
-  const __m512i t3 = _mm512_loadu_si512(table + 192);
+  const avx512::TTable table = avx512::LoadTable(segment.Table->data());
   MapSegment(segment, batch, static_cast<std::size_t>(segment.InLength), [&](__m512i v) QORV_AVX512 {
-    const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
-    const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+    return avx512::LookUp(table, v, _mm512_movepi8_mask(v));
   });
 }
 

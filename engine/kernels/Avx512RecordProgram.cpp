@@ -6,32 +6,14 @@
 #include "SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
+#include "kernels/Avx512Target.h"
 
 namespace qorv {
 namespace {
 
-#define QORV_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,bmi2")))
-
-#pragma GCC diagnostic ignored "-Wpsabi"
-// g++ 12 takes the undefined first operand inside _mm512_srli_epi16 for an unset variable.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-// The four registers of a table of 256 bytes, and a look-up of 64 bytes in it: two permutes of
-// two registers each, bit 7 picking between them.
-struct TTable {
-  __m512i Rows[4];
-};
-
-QORV_AVX512 inline TTable LoadTable(const std::uint8_t* table) {
-  return {{_mm512_loadu_si512(table), _mm512_loadu_si512(table + 64), _mm512_loadu_si512(table + 128),
-           _mm512_loadu_si512(table + 192)}};
-}
-
-QORV_AVX512 inline __m512i LookUp(const TTable& table, __m512i v, __mmask64 upper) {
-  return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(table.Rows[0], v, table.Rows[1]),
-                                _mm512_permutex2var_epi8(table.Rows[2], v, table.Rows[3]));
-}
+using avx512::LoadTable;
+using avx512::LookUp;
+using avx512::TTable;
 
 // The constants of a run of the program.
 struct TProgramConstants {
@@ -40,8 +22,8 @@ struct TProgramConstants {
   __m512i Nibble, DigitZone, Minus;
 };
 
-// Turns input register `i` of a record into its Primary and High registers and adds the lanes of
-// its faults to `bad`.
+// Turns the input register of a record at `in` into its Primary and High registers and adds the
+// lanes of its faults to `bad`.
 QORV_AVX512 inline void Turn(const TRecordProgram::TInRegister& lanes, const std::uint8_t* in,
                              const TProgramConstants& c, __m512i& primary, __m512i& high, __mmask64& bad) {
   const __m512i v = _mm512_loadu_si512(in);
