@@ -82,10 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool summary = host.Messages.back().rfind("入力レコードは ", 0) == 0;
   if (status == TRunStatus::Completed && !summary) std::abort();
   if (summary && (host.Progress.empty() || host.Progress.back() != 100)) std::abort();
-  // An output record holds at most three bytes per input byte and the line end.
+  // An output record holds at most five bytes per input byte (a binary field of one byte with its
+  // sign and point) and the line end.
   const std::size_t inputSize = size - 1 - instructionSize;
   std::error_code error;
   const auto outputSize = std::filesystem::file_size(output, error);
-  if (!error && outputSize > 3 * inputSize + 2 * (inputSize + 1)) std::abort();
+  if (!error && outputSize > 5 * inputSize + 2 * (inputSize + 1)) std::abort();
   return 0;
 }
