@@ -71,13 +71,11 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
   batch.Count = count;
   batch.InPad = BatchPad;
   batch.Careful = Careful.get();
-  if (UsesProgram) {
-    for (int s = 0; s < BlockPlan.SegmentCount; ++s)
-      if (!Program.Covers[s]) Loops.Run(BlockPlan.Segments[s], batch);
-    Avx512RecordProgram(Program, batch);
-  } else {
-    for (int s = 0; s < BlockPlan.SegmentCount; ++s) Loops.Run(BlockPlan.Segments[s], batch);
-  }
+  // The segments the record program takes are written after the others' loops, which may store
+  // over them.
+  for (int s = 0; s < BlockPlan.SegmentCount; ++s)
+    if (!Program.Covers[s]) Loops.Run(BlockPlan.Segments[s], batch);
+  if (UsesProgram) Avx512RecordProgram(Program, batch);
   if (!BlockPlan.HasCarefulPath) return;
 
   // Faults are rare: a scan of the flags, and for a flagged record every number field again, in

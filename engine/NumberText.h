@@ -21,6 +21,12 @@ inline bool IsBlankField(const std::uint8_t* field, int length) {
 // Whether `decimals` asks for a point in a field that writes `digits` digits.
 constexpr bool TakesPoint(int decimals, int digits) { return decimals >= 1 && decimals <= digits; }
 
+// Where the point goes in a field's text of `width` characters that ends in its `digits` digits:
+// before the last `decimals` of them, or -1 for none.
+constexpr int PointPosition(int width, int decimals, int digits) {
+  return TakesPoint(decimals, digits) ? width - decimals : -1;
+}
+
 // Copies `count` bytes (at most 32) with two fixed-size moves that may overlap, loading both before
 // storing either, so `to` and `from` may overlap too: no call and no loop for a short field.
 inline void MoveShort(std::uint8_t* to, const std::uint8_t* from, int count) {
@@ -55,8 +61,8 @@ inline void MoveShort(std::uint8_t* to, const std::uint8_t* from, int count) {
 // point (`out` has room for one more), and returns the field's new width. With as many decimals as
 // digits the point follows the sign character.
 inline int InsertDecimalPoint(std::uint8_t* out, int width, int decimals, int digits) {
-  if (!TakesPoint(decimals, digits)) return width;
-  const int point = width - decimals;
+  const int point = PointPosition(width, decimals, digits);
+  if (point < 0) return width;
   if (decimals <= 32)
     MoveShort(out + point + 1, out + point, decimals);
   else

@@ -110,18 +110,16 @@ class TParallelLoop {
   }
 
  private:
-  // What a thread owns: its converter, picker and the buffers of the chunk it handles.
+  // What a thread owns: its converter and the buffers of the chunk it handles.
   struct TThreadState {
     explicit TThreadState(const TParallelLoop& loop)
         : Converter(loop.Instructions, loop.Options.Kernels),
-          Picker(loop.Instructions),
           // Zeroed once, so the read-ahead past the last record never meets unset bytes.
           In(new std::uint8_t[loop.ChunkRecords * loop.RecordLength + BatchPad]()),
           Out(new std::uint8_t[loop.ChunkRecords *
                                static_cast<std::size_t>(Converter.Plan().OutputLength)]),
           Kept(loop.Selective ? loop.ChunkRecords : 0) {}
     TBlockConverter Converter;
-    TRecordPicker Picker;
     std::unique_ptr<std::uint8_t[]> In;
     std::unique_ptr<std::uint8_t[]> Out;
     std::vector<std::int64_t> Kept;  // numbers of the kept records of the chunk, with a selector
@@ -168,7 +166,7 @@ class TParallelLoop {
     const std::size_t records = bytes / RecordLength;  // a final piece of a record is left out
     // With a selector, the kept records move to the front of the chunk, their numbers in Kept.
     const std::size_t kept =
-        Selective ? state.Picker.Compact(state.In.get(), records, first, state.Kept.data()) : records;
+        Selective ? CompactKeptRecords(Instructions, state.In.get(), records, first, state.Kept.data()) : records;
     {
       std::lock_guard<std::mutex> guard(Lock);
       TChunk& chunk = Slot(number);
@@ -195,7 +193,6 @@ class TParallelLoop {
                               Selective ? state.Kept.data() + done : nullptr, first, events);
       done += count;
     }
-    const std::size_t produced = kept;
 
     std::int64_t offset;
     {
@@ -209,12 +206,12 @@ class TParallelLoop {
     std::vector<std::int64_t> blockEnds;
     const auto length = static_cast<std::int64_t>(OutputLength);
     const auto block = static_cast<std::int64_t>(BlockBytes);
-    const std::int64_t end = offset + static_cast<std::int64_t>(produced) * length;
+    const std::int64_t end = offset + static_cast<std::int64_t>(kept) * length;
     for (std::int64_t boundary = (offset / block + 1) * block; boundary <= end; boundary += block) {
       const std::int64_t index = (boundary - offset + length - 1) / length - 1;
       blockEnds.push_back(Selective ? state.Kept[static_cast<std::size_t>(index)] : first + index);
     }
-    const std::size_t size = produced * OutputLength;
+    const std::size_t size = kept * OutputLength;
     const std::size_t written = Output.WriteAt(offset, state.Out.get(), size);
     {
       std::lock_guard<std::mutex> guard(Lock);

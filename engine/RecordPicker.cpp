@@ -54,18 +54,19 @@ TRecordPicker::TBatch TRecordPicker::Take(const std::uint8_t* records, std::size
           first};
 }
 
-std::size_t TRecordPicker::Compact(std::uint8_t* records, std::size_t count, std::int64_t first,
-                                  std::int64_t* numbers) const {
-  std::size_t kept = 0;
+std::size_t CompactKeptRecords(const TConvInstructions& instructions, std::uint8_t* records,
+                               std::size_t count, std::int64_t first, std::int64_t* numbers) {
+  const auto length = static_cast<std::size_t>(instructions.RecordLength);
+  const auto kept = [&](std::size_t i) { return CarriesKey(instructions.Selector, records + i * length); };
+  std::size_t front = 0;
   for (std::size_t i = 0; i < count;) {
     const std::size_t run = i;
-    for (; i < count && Selected(records + i * RecordLength); ++i)
-      numbers[kept + i - run] = first + static_cast<std::int64_t>(i);
-    if (kept != run) std::memmove(records + kept * RecordLength, records + run * RecordLength, (i - run) * RecordLength);
-    kept += i - run;
-    while (i < count && !Selected(records + i * RecordLength)) ++i;
+    for (; i < count && kept(i); ++i) numbers[front + i - run] = first + static_cast<std::int64_t>(i);
+    if (front != run) std::memmove(records + front * length, records + run * length, (i - run) * length);
+    front += i - run;
+    while (i < count && !kept(i)) ++i;
   }
-  return kept;
+  return front;
 }
 
 }  // namespace qorv

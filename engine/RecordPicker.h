@@ -34,12 +34,6 @@ class TRecordPicker {
   TBatch Take(const std::uint8_t* records, std::size_t count, std::size_t next, std::size_t want,
               std::int64_t first);
 
-  // Moves the kept records of a chunk of `count` whose first is record number `first` to its
-  // front, in order, a run of kept records at a time, writes their numbers to `numbers`, and
-  // returns how many there are.
-  std::size_t Compact(std::uint8_t* records, std::size_t count, std::int64_t first,
-                      std::int64_t* numbers) const;
-
  private:
   const TConvInstructions& Instructions;
   std::size_t RecordLength;
@@ -47,5 +41,11 @@ class TRecordPicker {
   std::unique_ptr<std::uint8_t[]> Scratch;
   std::unique_ptr<std::int64_t[]> Numbers;
 };
+
+// Moves the records that the selector keeps of a chunk of `count` records (whose first is record
+// number `first`) to its front, in order, a run of kept records at a time, writes their numbers to
+// `numbers`, and returns how many there are: a whole chunk at once, with no scratch area.
+std::size_t CompactKeptRecords(const TConvInstructions& instructions, std::uint8_t* records,
+                               std::size_t count, std::int64_t first, std::int64_t* numbers);
 
 }  // namespace qorv

@@ -20,8 +20,8 @@ enum class TSource : std::uint8_t { None, Primary, High, Constant };
 
 struct TLane {
   TSource Source = TSource::None;
-  std::uint8_t Value = 0;  // the input byte, or the constant
-  int InByte = 0;
+  std::uint8_t Value = 0;  // a constant's byte
+  int InByte = 0;  // a Primary or High lane's byte of the record
 };
 
 // The output bytes of a number segment: the sign character, then the digits with the point
@@ -30,7 +30,7 @@ struct TLane {
 bool LayOutNumber(const TSegment& segment, TLane* out) {
   const bool packed = segment.Kind == TSegmentKind::PackedString;
   const int digits = packed ? 2 * segment.InLength - 1 : segment.InLength;
-  const int point = TakesPoint(segment.Decimals, digits) ? 1 + digits - segment.Decimals : -1;
+  const int point = PointPosition(1 + digits, segment.Decimals, digits);
   if (1 + digits + (point > 0 ? 1 : 0) != segment.OutLength) return false;
   const int last = segment.InOffset + segment.InLength - 1;
   int j = 0;
@@ -95,8 +95,9 @@ const std::array<std::uint8_t, 256> ByteClasses = [] {
   return classes;
 }();
 
-bool PlanRecordProgram(const TBlockPlan& plan, TRecordProgram& program) {
-  program = {};
+namespace {
+
+bool LayOutProgram(const TBlockPlan& plan, TRecordProgram& program) {
   program.Table = CommonTable(plan);
   TLane lanes[Bytes];
   int shortFields = 0;
@@ -177,6 +178,15 @@ bool PlanRecordProgram(const TBlockPlan& plan, TRecordProgram& program) {
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool PlanRecordProgram(const TBlockPlan& plan, TRecordProgram& program) {
+  program = {};
+  if (LayOutProgram(plan, program)) return true;
+  program = {};  // a refused plan covers no segment
+  return false;
 }
 
 }  // namespace qorv

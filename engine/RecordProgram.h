@@ -73,9 +73,9 @@ struct TRecordProgram {
   bool Covers[MaxSegments] = {};  // the segments it converts; the others keep their loops
 };
 
-// Lays out the program of a plan; false when the plan has too few short fields for it to pay, or
-// its fields do not fit it (records too long, output registers that draw from more than two input
-// registers).
+// Lays out the program of a plan; false, and a program that covers no segment, when the plan has
+// too few short fields for it to pay, or its fields do not fit it (output registers that draw
+// from more than two input registers).
 bool PlanRecordProgram(const TBlockPlan& plan, TRecordProgram& program);
 
 // Runs the program over a batch with at least a register of read-ahead (the AVX-512 level only):

@@ -514,7 +514,7 @@ QORV_AVX2 void ShapedLoop(const TSegment& segment, const TRecordBatch& batch, co
 // The sign character (when the field has one), `digits` digits from lane `firstLane` on, the point
 // before the last d of them (after the sign when d = digits).
 inline void TextSource(bool sign, int firstLane, int digits, int decimals, int* source) {
-  const int point = TakesPoint(decimals, digits) ? (sign ? 1 : 0) + digits - decimals : -1;
+  const int point = PointPosition((sign ? 1 : 0) + digits, decimals, digits);
   int j = 0;
   if (sign) source[j++] = -1;
   for (int digit = 0; digit < digits; ++digit) {

@@ -182,7 +182,7 @@ template <int Groups>
 QORV_AVX512 inline TGroupedText<Groups> GroupedText(int digits, int decimals, int outLength) {
   constexpr int W = TGroupedText<Groups>::W;
   const int sign = W - 2, pointLane = W - 1;
-  const int point = TakesPoint(decimals, digits) ? 1 + digits - decimals : -1;
+  const int point = PointPosition(1 + digits, decimals, digits);
   alignas(64) std::uint8_t order[64] = {};
   alignas(64) std::uint8_t extras[64] = {};
   for (int g = 0; g < Groups; ++g) {
@@ -512,7 +512,7 @@ struct TBinaryText {
 
 QORV_AVX512 inline TBinaryText BinaryText(bool sign, int words, int digits, int decimals) {
   const int width = (sign ? 1 : 0) + digits;
-  const int point = TakesPoint(decimals, digits) ? width - decimals : -1;
+  const int point = PointPosition(width, decimals, digits);
   alignas(64) std::uint8_t order[64] = {};
   alignas(64) std::uint8_t topOrder[64] = {};
   alignas(64) std::uint8_t extras[2][64] = {};

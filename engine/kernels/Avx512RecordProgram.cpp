@@ -47,7 +47,9 @@ QORV_AVX512 inline void Turn(const TRecordProgram::TInRegister& lanes, const std
   high = h;
 }
 
-QORV_AVX512 void RunProgram(const TRecordProgram& program, const TRecordBatch& batch) {
+}  // namespace
+
+QORV_AVX512 void Avx512RecordProgram(const TRecordProgram& program, const TRecordBatch& batch) {
   const TProgramConstants c = {LoadTable(program.Table != nullptr ? program.Table->data() : ByteClasses.data()),
                                LoadTable(ByteClasses.data()), _mm512_set1_epi8(0x0F), _mm512_set1_epi8(0x30),
                                _mm512_set1_epi8(0x2D)};
@@ -82,12 +84,6 @@ QORV_AVX512 void RunProgram(const TRecordProgram& program, const TRecordBatch& b
     }
     batch.Careful[r] |= bad != 0;
   }
-}
-
-}  // namespace
-
-void Avx512RecordProgram(const TRecordProgram& program, const TRecordBatch& batch) {
-  RunProgram(program, batch);
 }
 
 }  // namespace qorv
