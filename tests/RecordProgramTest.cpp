@@ -28,7 +28,7 @@ struct TPlanRow {
   const char* Name;
   std::string Instructions;
   bool Planned;
-  std::vector<TSegmentKind> Covered;  // the kinds of the segments it takes, in order
+  std::vector<TSegmentKind> Covered;  // the kinds of the segments it takes, in order (none if refused)
 };
 
 TEST(RecordProgram, TakesRecordsOfManyShortFields) {
@@ -59,7 +59,7 @@ TEST(RecordProgram, TakesRecordsOfManyShortFields) {
     PlanBlocks(Checked(row.Instructions), plan);
     TRecordProgram program;
     ASSERT_EQ(PlanRecordProgram(plan, program), row.Planned);
-    if (!row.Planned) continue;
+    // A refused plan covers nothing: the converter then runs every segment's loop.
     std::vector<TSegmentKind> covered;
     for (int s = 0; s < plan.SegmentCount; ++s)
       if (program.Covers[s]) covered.push_back(plan.Segments[s].Kind);
