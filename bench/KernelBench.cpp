@@ -7,14 +7,14 @@
 #include <random>
 #include <vector>
 
-#include "BinaryNumber.h"
-#include "BlockConverter.h"
-#include "BlockPlan.h"
-#include "CharRange.h"
+#include "fields/BinaryNumber.h"
+#include "records/BlockConverter.h"
+#include "records/BlockPlan.h"
+#include "fields/CharRange.h"
 #include "Engine.h"
-#include "KernelLevel.h"
-#include "PackedDecimal.h"
-#include "SegmentLoops.h"
+#include "kernels/KernelLevel.h"
+#include "fields/PackedDecimal.h"
+#include "kernels/SegmentLoops.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CodeNames.h"
+#include "instructions/CodeNames.h"
 #include "Engine.h"
 #include "FuzzHost.h"
 

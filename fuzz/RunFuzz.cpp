@@ -14,8 +14,8 @@
 
 #include "Engine.h"
 #include "FuzzHost.h"
-#include "KernelLevel.h"
-#include "RecordLoops.h"
+#include "kernels/KernelLevel.h"
+#include "records/RecordLoops.h"
 
 using namespace qorv;
 

@@ -21,7 +21,7 @@ done
 plain() { sed -E 's/\\f(\[[A-Z]*\]|[BIRP])//g; s/\\[&:]//g; s/\\-/-/g; s/\\e/\\/g' "$@"; }
 
 # Every string literal of the programs' sources: the texts they can show.
-shown=$(cat "$root"/engine/*.h "$root"/engine/*.cpp "$root"/cli/*.cpp "$root"/ui/*.cpp \
+shown=$(find "$root"/engine -name "*.h" -o -name "*.cpp" | sort | xargs cat; cat "$root"/cli/*.cpp "$root"/ui/*.cpp \
           $(ls "$root"/copybook/*.h "$root"/copybook/*.cpp 2>/dev/null) |
         grep -oP '"(?:[^"\\]|\\.)*"')
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "BinaryNumber.h"
+#include "fields/BinaryNumber.h"
 #include "TestSupport.h"
 
 namespace qorv {

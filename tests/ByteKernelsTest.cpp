@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "ByteKernels.h"
-#include "CodeTables.h"
-#include "KanjiPair.h"
+#include "fields/ByteKernels.h"
+#include "fields/CodeTables.h"
+#include "fields/KanjiPair.h"
 
 namespace qorv {
 namespace {

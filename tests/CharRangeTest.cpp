@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "CharRange.h"
+#include "fields/CharRange.h"
 #include "TestSupport.h"
 
 namespace qorv {

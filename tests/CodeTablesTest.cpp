@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "CharRange.h"
-#include "CodeTables.h"
+#include "fields/CharRange.h"
+#include "fields/CodeTables.h"
 #include "TestSupport.h"
 
 namespace qorv {

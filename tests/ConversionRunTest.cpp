@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "CaseOption.h"
-#include "CodeTables.h"
+#include "instructions/CaseOption.h"
+#include "fields/CodeTables.h"
 #include "TestSupport.h"
 
 namespace qorv {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "KernelLevel.h"
-#include "RecordLoops.h"
+#include "kernels/KernelLevel.h"
+#include "records/RecordLoops.h"
 #include "TestSupport.h"
 
 namespace qorv {

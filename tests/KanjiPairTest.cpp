@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "CharRange.h"
-#include "KanjiPair.h"
+#include "fields/CharRange.h"
+#include "fields/KanjiPair.h"
 #include "TestSupport.h"
 #include "reference/ShiftJisReference.h"
 

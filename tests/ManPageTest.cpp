@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CodeTables.h"
+#include "fields/CodeTables.h"
 #include "TestSupport.h"
 
 namespace qorv {

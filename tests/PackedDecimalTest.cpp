@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PackedDecimal.h"
+#include "fields/PackedDecimal.h"
 #include "TestSupport.h"
 
 namespace qorv {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "BlockConverter.h"
-#include "RecordProgram.h"
+#include "records/BlockConverter.h"
+#include "records/RecordProgram.h"
 #include "TestSupport.h"
 
 namespace qorv {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "BlockPlan.h"
-#include "CodeTables.h"
-#include "KernelLevel.h"
-#include "SegmentLoops.h"
+#include "records/BlockPlan.h"
+#include "fields/CodeTables.h"
+#include "kernels/KernelLevel.h"
+#include "kernels/SegmentLoops.h"
 
 namespace qorv {
 namespace {

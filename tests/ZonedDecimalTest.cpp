@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "ZonedDecimal.h"
+#include "fields/ZonedDecimal.h"
 
 namespace qorv {
 namespace {

@@ -1,7 +1,7 @@
 // Binary numbers into decimal text: eight digits at a time by multiply-and-shift in one 64-bit
 // word, the way fast integer formatters do it, so no digit costs a division or a branch.
 
-#include "BinaryNumber.h"
+#include "fields/BinaryNumber.h"
 
 #include <cstring>
 

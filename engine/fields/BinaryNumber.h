@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "NumberText.h"
+#include "fields/NumberText.h"
 
 namespace qorv {
 

@@ -1,8 +1,8 @@
 // The character-range loops as single segments over one batch of exact bounds.
 
-#include "ByteKernels.h"
+#include "fields/ByteKernels.h"
 
-#include "SegmentLoops.h"
+#include "kernels/SegmentLoops.h"
 
 namespace qorv {
 namespace {

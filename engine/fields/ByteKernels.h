@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CodeTables.h"
+#include "fields/CodeTables.h"
 
 namespace qorv {
 

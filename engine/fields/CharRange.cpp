@@ -1,6 +1,6 @@
 // The character-range converter by code names: the range is planned, then converted.
 
-#include "CharRange.h"
+#include "fields/CharRange.h"
 
 namespace qorv {
 

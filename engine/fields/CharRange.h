@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ByteKernels.h"
-#include "CaseOption.h"
-#include "CodeNames.h"
-#include "CodeTables.h"
+#include "fields/ByteKernels.h"
+#include "instructions/CaseOption.h"
+#include "instructions/CodeNames.h"
+#include "fields/CodeTables.h"
 #include "Engine.h"
-#include "KanjiPair.h"
-#include "RangePlan.h"
+#include "fields/KanjiPair.h"
+#include "records/RangePlan.h"
 
 namespace qorv {
 

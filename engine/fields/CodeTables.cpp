@@ -2,7 +2,7 @@
 // "ebca" (the alternative symbol layout). Each grid is written in the row/column layout of the
 // code charts it was taken from; output bytes are JIS X 0201 (0x20-0x7E Roman, 0xA1-0xDF katakana).
 
-#include "CodeTables.h"
+#include "fields/CodeTables.h"
 
 namespace qorv {
 

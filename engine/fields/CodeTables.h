@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "CaseOption.h"
+#include "instructions/CaseOption.h"
 
 namespace qorv {
 

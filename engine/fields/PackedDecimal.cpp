@@ -1,11 +1,11 @@
 // Packed decimal into display string, zoned decimal or packed with a normalised sign.
 
-#include "PackedDecimal.h"
+#include "fields/PackedDecimal.h"
 
 #include <cstring>
 
 #include "Messages.h"
-#include "NumberText.h"
+#include "fields/NumberText.h"
 #include "kernels/NumberFields.h"
 
 namespace qorv {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Engine.h"
-#include "NumberText.h"
+#include "fields/NumberText.h"
 
 namespace qorv {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Engine.h"
-#include "FileIO.h"
+#include "files/FileIO.h"
 #include "Messages.h"
-#include "RecordLoops.h"
+#include "records/RecordLoops.h"
 
 namespace qorv {
 namespace {

@@ -1,6 +1,6 @@
 // Descriptor-level file access for the conversion run.
 
-#include "FileIO.h"
+#include "files/FileIO.h"
 
 #include <cerrno>
 #include <fcntl.h>     // open

@@ -1,11 +1,11 @@
 // Merging progress, messages and write points by record.
 
-#include "RunJournal.h"
+#include "files/RunJournal.h"
 
 #include <algorithm>
 #include <climits>  // INT64_MAX
 
-#include "RecordLoops.h"
+#include "records/RecordLoops.h"
 
 namespace qorv {
 

@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "BlockConverter.h"
+#include "records/BlockConverter.h"
 #include "Engine.h"
 
 namespace qorv {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "BinaryNumber.h"  // MaxBinaryLength
-#include "CodeNames.h"
+#include "fields/BinaryNumber.h"  // MaxBinaryLength
+#include "instructions/CodeNames.h"
 #include "Engine.h"
 #include "Messages.h"
 

@@ -1,6 +1,6 @@
 // Processor features and the QORV_KERNELS override.
 
-#include "KernelLevel.h"
+#include "kernels/KernelLevel.h"
 
 #include <cstdlib>
 

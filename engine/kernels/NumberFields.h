@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "BinaryNumber.h"
-#include "NumberText.h"
+#include "fields/BinaryNumber.h"
+#include "fields/NumberText.h"
 
 namespace qorv {
 

@@ -1,6 +1,6 @@
 // Choosing the table of loops by level.
 
-#include "SegmentLoops.h"
+#include "kernels/SegmentLoops.h"
 
 namespace qorv {
 

@@ -3,8 +3,8 @@
 // record it flags for the careful path, which then writes that record's numbers again.
 #pragma once
 
-#include "BlockPlan.h"
-#include "KernelLevel.h"
+#include "records/BlockPlan.h"
+#include "kernels/KernelLevel.h"
 
 namespace qorv {
 

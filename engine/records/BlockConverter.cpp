@@ -1,13 +1,13 @@
 // Segment loops over a batch, then the careful path for the records they left.
 
-#include "BlockConverter.h"
+#include "records/BlockConverter.h"
 
 #include <cstring>
 #include <iterator>
 
 #include "Messages.h"
-#include "PackedDecimal.h"
-#include "ZonedDecimal.h"
+#include "fields/PackedDecimal.h"
+#include "fields/ZonedDecimal.h"
 
 namespace qorv {
 namespace {

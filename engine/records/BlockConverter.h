@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "BlockPlan.h"
-#include "KernelLevel.h"
-#include "RecordProgram.h"
-#include "SegmentLoops.h"
+#include "records/BlockPlan.h"
+#include "kernels/KernelLevel.h"
+#include "records/RecordProgram.h"
+#include "kernels/SegmentLoops.h"
 
 namespace qorv {
 

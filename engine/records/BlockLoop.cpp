@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
-#include "BlockConverter.h"
-#include "ParallelLoop.h"
-#include "RecordLoops.h"
-#include "RecordPicker.h"
-#include "RunJournal.h"
+#include "records/BlockConverter.h"
+#include "records/ParallelLoop.h"
+#include "records/RecordLoops.h"
+#include "records/RecordPicker.h"
+#include "files/RunJournal.h"
 
 namespace qorv {
 namespace {

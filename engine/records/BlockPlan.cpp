@@ -1,8 +1,8 @@
 // Laying out the segments of the output record.
 
-#include "BlockPlan.h"
+#include "records/BlockPlan.h"
 
-#include "PackedDecimal.h"
+#include "fields/PackedDecimal.h"
 
 namespace qorv {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CodeTables.h"
+#include "fields/CodeTables.h"
 #include "Engine.h"
-#include "RangePlan.h"
+#include "records/RangePlan.h"
 
 namespace qorv {
 

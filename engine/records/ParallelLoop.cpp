@@ -5,7 +5,7 @@
 // to the calling thread, which shows them chunk by chunk in order. The calling thread converts
 // chunks too whenever it has nothing to show.
 
-#include "ParallelLoop.h"
+#include "records/ParallelLoop.h"
 
 #include <sched.h>  // sched_getaffinity
 
@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "BlockConverter.h"
-#include "RecordPicker.h"
-#include "RunJournal.h"
+#include "records/BlockConverter.h"
+#include "records/RecordPicker.h"
+#include "files/RunJournal.h"
 
 namespace qorv {
 namespace {

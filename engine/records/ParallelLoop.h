@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "RecordLoops.h"
+#include "records/RecordLoops.h"
 
 namespace qorv {
 

@@ -1,11 +1,11 @@
 // Resolving conversion lines by the dispatch table of the record loop.
 
-#include "RangePlan.h"
+#include "records/RangePlan.h"
 
-#include "BinaryNumber.h"
-#include "CharRange.h"
-#include "PackedDecimal.h"
-#include "ZonedDecimal.h"
+#include "fields/BinaryNumber.h"
+#include "fields/CharRange.h"
+#include "fields/PackedDecimal.h"
+#include "fields/ZonedDecimal.h"
 
 namespace qorv {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "CodeNames.h"
-#include "CodeTables.h"
+#include "instructions/CodeNames.h"
+#include "fields/CodeTables.h"
 #include "Engine.h"
-#include "KanjiPair.h"
+#include "fields/KanjiPair.h"
 
 namespace qorv {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <memory>
 
-#include "BinaryNumber.h"
-#include "ByteKernels.h"
-#include "PackedDecimal.h"
-#include "RangePlan.h"
-#include "RecordLoops.h"
-#include "RecordSelector.h"
-#include "ZonedDecimal.h"
+#include "fields/BinaryNumber.h"
+#include "fields/ByteKernels.h"
+#include "fields/PackedDecimal.h"
+#include "records/RangePlan.h"
+#include "records/RecordLoops.h"
+#include "records/RecordSelector.h"
+#include "fields/ZonedDecimal.h"
 
 namespace qorv {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "Engine.h"
-#include "FileIO.h"
-#include "KernelLevel.h"
+#include "files/FileIO.h"
+#include "kernels/KernelLevel.h"
 
 namespace qorv {
 

@@ -1,11 +1,11 @@
 // Selection and gathering of the records of a batch.
 
-#include "RecordPicker.h"
+#include "records/RecordPicker.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "RecordSelector.h"
+#include "records/RecordSelector.h"
 
 namespace qorv {
 

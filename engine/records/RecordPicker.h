@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "BlockConverter.h"
+#include "records/BlockConverter.h"
 #include "Engine.h"
 
 namespace qorv {

@@ -1,10 +1,10 @@
 // Laying out the record program: where each output byte of the fields it takes comes from.
 
-#include "RecordProgram.h"
+#include "records/RecordProgram.h"
 
 #include <algorithm>
 
-#include "NumberText.h"
+#include "fields/NumberText.h"
 
 namespace qorv {
 namespace {

@@ -17,7 +17,7 @@
 #include <array>
 #include <cstdint>
 
-#include "BlockPlan.h"
+#include "records/BlockPlan.h"
 
 namespace qorv {
 

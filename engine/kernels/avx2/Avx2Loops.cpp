@@ -1,7 +1,7 @@
 // The AVX2 loops: 32 bytes per register, byte shuffles within each 16-byte half, so a 256-entry
 // table is looked up one row of 16 at a time and a number field is put in order half by half.
 
-#include "SegmentLoops.h"
+#include "kernels/SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>

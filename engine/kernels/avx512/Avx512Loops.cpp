@@ -2,13 +2,13 @@
 // moved anywhere in one instruction, and stores under a byte mask where a segment ends close to
 // the end of its output record.
 
-#include "SegmentLoops.h"
+#include "kernels/SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <algorithm>
 #include <cstring>
 
-#include "kernels/Avx512Target.h"
+#include "kernels/avx512/Avx512Target.h"
 #include "kernels/NumberFields.h"
 
 namespace qorv {

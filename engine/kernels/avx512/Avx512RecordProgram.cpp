@@ -2,11 +2,11 @@
 // Primary and High registers (and its faults found with a few compares), each output register
 // drawn from them by two permutes and stored under the mask of the lanes the program writes.
 
-#include "RecordProgram.h"
-#include "SegmentLoops.h"
+#include "records/RecordProgram.h"
+#include "kernels/SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include "kernels/Avx512Target.h"
+#include "kernels/avx512/Avx512Target.h"
 
 namespace qorv {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "BinaryNumber.h"
-#include "KanjiPair.h"
-#include "SegmentLoops.h"
+#include "fields/BinaryNumber.h"
+#include "fields/KanjiPair.h"
+#include "kernels/SegmentLoops.h"
 #include "kernels/NumberFields.h"
 
 namespace qorv {
