@@ -208,7 +208,9 @@ class TTreeBuilder {
   void Refuse(const TItem& item, std::string message) { Diagnostics.Error(item.Line, std::move(message)); }
 
   // A REDEFINES names the item just before it at the same level, or the item that the items
-  // between them redefine.
+  // between them redefine. Naming the item just before it when that item itself redefines an
+  // area (C REDEFINES B, B REDEFINES A) is taken as a redefinition of the area's original item,
+  // as IBM's compilers take it; every redefinition of an area is one choice among them.
   void ResolveRedefines() {
     for (const TItem& group : Items) {
       for (std::size_t place = 0; place < group.Children.size(); ++place) {
@@ -221,7 +223,10 @@ class TTreeBuilder {
           base = Items[previous].Redefines >= 0 ? Items[previous].Redefines : previous;
         }
         TItem& item = Items[index];
-        if (base < 0 || !Items[base].Named || !SameName(Items[base].Name, entry->Redefines)) {
+        const bool namesBase = base >= 0 && Items[base].Named && SameName(Items[base].Name, entry->Redefines);
+        const bool namesPrevious = place > 0 && Items[group.Children[place - 1]].Named &&
+                                   SameName(Items[group.Children[place - 1]].Name, entry->Redefines);
+        if (!namesBase && !namesPrevious) {
           Diagnostics.Error(item.Line, MsgRedefinesTarget(item.Name, entry->Redefines));
           continue;
         }
