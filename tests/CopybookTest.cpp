@@ -168,11 +168,13 @@ const TCase ConvertCases[] = {
                  "レコード長 4 バイト、変換行 2 行の変換指示データを作成しました。\n",
      .Redefines = {"c"}},
     {.Name = "RedefinesOfARedefinitionRedefineTheOriginal",
-     .Source = "01 R.\n 05 A PIC X(4).\n 05 B REDEFINES A PIC 9(4).\n 05 C REDEFINES B PIC S9(7) COMP-3.\n",
+     .Source = "01 R.\n 05 A PIC X(4).\n 05 B REDEFINES A PIC 9(4).\n 05 C REDEFINES B PIC S9(7) COMP-3.\n"
+               " 05 D REDEFINES B PIC X(2).\n",
      .Instructions = "length=4\n1,4,ebck,jis\n",
      .Map = "A,1,4,1,4,ebck,jis,\n",
      .Messages = "3行目: B は A を再定義しています。A を変換し、B は変換しません（--redefines B で切り替えられます）。\n"
                  "4行目: C は A を再定義しています。A を変換し、C は変換しません（--redefines C で切り替えられます）。\n"
+                 "5行目: D は A を再定義しています。A を変換し、D は変換しません（--redefines D で切り替えられます）。\n"
                  "レコード長 4 バイト、変換行 1 行の変換指示データを作成しました。\n"},
     {.Name = "RedefinesOfARedefinitionPickedByName",
      .Source = "01 R.\n 05 A PIC X(4).\n 05 B REDEFINES A PIC 9(4).\n 05 C REDEFINES B PIC S9(7) COMP-3.\n",
