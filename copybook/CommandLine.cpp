@@ -22,6 +22,8 @@ const char* const UsageText =
     "  --redefines NAME       use this REDEFINES item instead of the item it redefines\n"
     "                         (repeatable)\n"
     "  --free                 free-form source (default: fixed form, code in columns 8 to 72)\n"
+    "  --encoding ENC         the copybook's encoding: auto, utf-8 or sjis (default auto: UTF-8\n"
+    "                         when the file is valid UTF-8, else Shift_JIS)\n"
     "  --help, --version\n"
     "\n"
     "COPYBOOK \"-\" reads standard input. Messages go to standard error, one per line.\n"
@@ -66,6 +68,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     }
     std::string* target = nullptr;
     std::string redefines;
+    std::string encoding;
     if (argument == "-o" || argument == "--output") target = &commandLine.OutputPath;
     else if (argument == "--map") target = &commandLine.MapPath;
     else if (argument == "--text") target = &options.TextCode;
@@ -74,6 +77,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     else if (argument == "--line-end") target = &options.LineEnd;
     else if (argument == "--record") target = &options.Record;
     else if (argument == "--redefines") target = &redefines;
+    else if (argument == "--encoding") target = &encoding;
     if (target == nullptr) {
       error = MsgUnknownOption(argument);
       return false;
@@ -89,7 +93,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     if (value.empty() || (target == &options.TextCode && !IsTextCode(value)) ||
         (target == &options.KanjiCode && !IsKanjiCode(value)) ||
         (target == &options.KanjiTarget && !IsKanjiTarget(value)) ||
-        (target == &options.LineEnd && !LineEndValue(value, lineEnd))) {
+        (target == &options.LineEnd && !LineEndValue(value, lineEnd)) ||
+        (target == &encoding && !EncodingValue(value, options.Encoding))) {
       error = MsgBadOptionValue(argument, value);
       return false;
     }

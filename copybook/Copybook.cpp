@@ -46,7 +46,7 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
   writer.LineEnd = lineEnd;
 
   if (!diagnostics.HasErrors()) {
-    const TSourceText text = ReadSourceText(source, options.FreeForm, diagnostics);
+    const TSourceText text = ReadSourceText(source, options.FreeForm, options.Encoding, diagnostics);
     const std::vector<TEntry> entries = ParseEntries(Tokenize(text), diagnostics);
     TRecord record;
     TLayout layout;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "SourceEncoding.h"
+
 namespace qorv::copybook {
 
 struct TCopybookOptions {
@@ -17,6 +19,7 @@ struct TCopybookOptions {
   std::string Record;                // the 01-level record to use; empty: the first
   std::vector<std::string> Redefines;  // REDEFINES items to use in place of what they redefine
   bool FreeForm = false;
+  TSourceEncoding Encoding = TSourceEncoding::Auto;
 };
 
 struct TCopybookResult {

@@ -13,8 +13,8 @@ inline std::string LinePrefix(int line) { return std::to_string(line) + "行目:
 inline std::string Quoted(std::string_view text) { return "「" + std::string(text) + "」"; }
 
 // Source form.
-inline std::string MsgBadIndicator(char c) {
-  return "7桁目の" + Quoted(std::string_view(&c, 1)) +
+inline std::string MsgBadIndicator(std::string_view c) {
+  return "7桁目の" + Quoted(c) +
          "は標識ではありません。固定形式でないコピーブックには --free を指定してください。";
 }
 inline constexpr std::string_view MsgLiteralNotClosed = "文字定数が閉じていません。";

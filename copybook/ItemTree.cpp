@@ -208,7 +208,9 @@ class TTreeBuilder {
   void Refuse(const TItem& item, std::string message) { Diagnostics.Error(item.Line, std::move(message)); }
 
   // A REDEFINES names the item just before it at the same level, or the item that the items
-  // between them redefine.
+  // between them redefine. It may also name one of those items (C REDEFINES B where B REDEFINES
+  // A): IBM's compilers take that as one more redefinition of the area that A defined, and so does
+  // this reader, so every redefinition of an area is one choice among them.
   void ResolveRedefines() {
     for (const TItem& group : Items) {
       for (std::size_t place = 0; place < group.Children.size(); ++place) {
@@ -221,13 +223,24 @@ class TTreeBuilder {
           base = Items[previous].Redefines >= 0 ? Items[previous].Redefines : previous;
         }
         TItem& item = Items[index];
-        if (base < 0 || !Items[base].Named || !SameName(Items[base].Name, entry->Redefines)) {
+        if (!NamesItemOfArea(group, place, base, entry->Redefines)) {
           Diagnostics.Error(item.Line, MsgRedefinesTarget(item.Name, entry->Redefines));
           continue;
         }
         item.Redefines = base;
       }
     }
+  }
+
+  // Whether `name` is `base` or one of its redefinitions that stand between it and `place`.
+  bool NamesItemOfArea(const TItem& group, std::size_t place, int base, std::string_view name) const {
+    if (base < 0) return false;
+    for (std::size_t q = place; q-- > 0;) {
+      const TItem& member = Items[group.Children[q]];
+      if (member.Named && SameName(member.Name, name)) return true;
+      if (group.Children[q] == base) break;
+    }
+    return false;
   }
 
   std::vector<TItem>& Items;

@@ -17,29 +17,40 @@ constexpr std::size_t TabWidth = 8;         // tab stops at columns 9, 17, 25, .
 bool IsQuote(char c) { return c == '\'' || c == '"'; }
 
 // A physical line with tabs expanded (fixed form) or turned into a space (free form), and other
-// control characters turned into spaces, so that columns count bytes as the compiler counts them.
-std::string CleanLine(std::string_view raw, bool freeForm) {
+// control characters turned into spaces, so that columns count as the compiler counts them (in
+// characters of a UTF-8 source, in bytes of a Shift_JIS one).
+std::string CleanLine(std::string_view raw, bool freeForm, TSourceEncoding encoding) {
   if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
   std::string line;
   line.reserve(raw.size());
-  for (const char c : raw) {
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < raw.size();) {
+    const std::size_t bytes = ColumnBytes(raw, i, encoding);
+    const char c = raw[i];
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\t' && !freeForm) {
-      line.append(TabWidth - line.size() % TabWidth, ' ');
+      const std::size_t spaces = TabWidth - column % TabWidth;
+      line.append(spaces, ' ');
+      column += spaces;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      line += ' ';
+      ++column;
     } else {
-      line += byte < 0x20 || byte == 0x7F ? ' ' : c;
+      line.append(raw.substr(i, bytes));
+      ++column;
     }
+    i += bytes;
   }
   return line;
 }
 
 class TSourceReader {
  public:
-  TSourceReader(bool freeForm, TDiagnostics& diagnostics)
-      : FreeForm(freeForm), Diagnostics(diagnostics) {}
+  TSourceReader(bool freeForm, TSourceEncoding encoding, TDiagnostics& diagnostics)
+      : FreeForm(freeForm), Encoding(encoding), Diagnostics(diagnostics) {}
 
   void ReadLine(std::string_view raw, int lineNumber) {
-    const std::string line = CleanLine(raw, FreeForm);
+    const std::string line = CleanLine(raw, FreeForm, Encoding);
     if (FreeForm) {
       const std::size_t first = line.find_first_not_of(' ');
       if (first == std::string::npos || line[first] == '*') return;  // blank or comment line
@@ -47,9 +58,12 @@ class TSourceReader {
       AppendCode(line, lineNumber);
       return;
     }
-    const char indicator = line.size() > IndicatorColumn ? line[IndicatorColumn] : ' ';
-    const std::string_view code =
-        line.size() > CodeColumn ? std::string_view(line).substr(CodeColumn, CodeWidth) : "";
+    const std::size_t indicatorAt = ColumnOffset(line, IndicatorColumn, Encoding);
+    const std::size_t codeAt = ColumnOffset(line, CodeColumn, Encoding);
+    const std::string_view indicatorText = std::string_view(line).substr(indicatorAt, codeAt - indicatorAt);
+    const char indicator = indicatorText.size() == 1 ? indicatorText[0] : indicatorText.empty() ? ' ' : '?';
+    const std::string_view code = std::string_view(line).substr(
+        codeAt, ColumnOffset(std::string_view(line).substr(codeAt), CodeWidth, Encoding));
     switch (indicator) {
       case ' ':
         StartLine(lineNumber);
@@ -61,13 +75,16 @@ class TSourceReader {
       case '*': case '/': case 'D': case 'd':  // comment, page eject, debugging line
         break;
       default:
-        Diagnostics.Error(lineNumber, MsgBadIndicator(indicator));
+        Diagnostics.Error(lineNumber, MsgBadIndicator(Encoding == TSourceEncoding::ShiftJis
+                                                          ? ShiftJisToUtf8(indicatorText)
+                                                          : std::string(indicatorText)));
         break;
     }
   }
 
   TSourceText Finish() {
     CloseOpenLiteral();
+    if (Encoding == TSourceEncoding::ShiftJis) ConvertToUtf8();
     return std::move(Result);
   }
 
@@ -129,7 +146,7 @@ class TSourceReader {
     std::string_view kept = code.substr(0, end);
     if (OpenQuote != 0 && !FreeForm) {
       Result.Text.append(kept);
-      Result.Text.append(CodeWidth - std::min(CodeWidth, kept.size()), ' ');
+      Result.Text.append(CodeWidth - std::min(CodeWidth, CountColumns(kept, Encoding)), ' ');
       return;
     }
     while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
@@ -137,7 +154,22 @@ class TSourceReader {
     if (FreeForm) CloseOpenLiteral();  // free form has no continuation of literals
   }
 
+  // The text of a Shift_JIS source into UTF-8, piece by piece between the starts of its lines (no
+  // character spans them), so every piece keeps its source line.
+  void ConvertToUtf8() {
+    std::string text;
+    for (std::size_t i = 0; i < Result.LineStarts.size(); ++i) {
+      const std::size_t begin = Result.LineStarts[i].first;
+      const std::size_t end =
+          i + 1 < Result.LineStarts.size() ? Result.LineStarts[i + 1].first : Result.Text.size();
+      Result.LineStarts[i].first = text.size();
+      text += ShiftJisToUtf8(std::string_view(Result.Text).substr(begin, end - begin));
+    }
+    Result.Text = std::move(text);
+  }
+
   bool FreeForm;
+  TSourceEncoding Encoding;
   TDiagnostics& Diagnostics;
   TSourceText Result;
   char OpenQuote = 0;
@@ -154,9 +186,13 @@ int TSourceText::LineAt(std::size_t offset) const {
   return after == LineStarts.begin() ? 1 : std::prev(after)->second;
 }
 
-TSourceText ReadSourceText(std::string_view source, bool freeForm, TDiagnostics& diagnostics) {
-  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);  // UTF-8 byte order mark
-  TSourceReader reader(freeForm, diagnostics);
+TSourceText ReadSourceText(std::string_view source, bool freeForm, TSourceEncoding encoding,
+                           TDiagnostics& diagnostics) {
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") {  // UTF-8 byte order mark
+    source.remove_prefix(3);
+    if (encoding == TSourceEncoding::Auto) encoding = TSourceEncoding::Utf8;
+  }
+  TSourceReader reader(freeForm, ResolveEncoding(source, encoding), diagnostics);
   int lineNumber = 0;
   while (!source.empty()) {
     const std::size_t end = source.find('\n');

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Diagnostics.h"
+#include "SourceEncoding.h"
 
 namespace qorv::copybook {
 
@@ -21,6 +22,9 @@ struct TSourceText {
   int LineAt(std::size_t offset) const;
 };
 
-TSourceText ReadSourceText(std::string_view source, bool freeForm, TDiagnostics& diagnostics);
+// `encoding` Auto: UTF-8 when the source is valid UTF-8 (or starts with its byte order mark), else
+// Shift_JIS. The text comes back in UTF-8.
+TSourceText ReadSourceText(std::string_view source, bool freeForm, TSourceEncoding encoding,
+                           TDiagnostics& diagnostics);
 
 }  // namespace qorv::copybook

@@ -153,6 +153,7 @@ const TWrongCase WrongCases[] = {
     {"TextCode", {"--text", "jis", "DIR/rec.cpy"}, "オプション --text の値「jis」は使えません。"},
     {"KanjiCode", {"--kanji=sjis", "DIR/rec.cpy"}, "オプション --kanji の値「sjis」は使えません。"},
     {"KanjiTarget", {"--kanji-to", "jis", "DIR/rec.cpy"}, "オプション --kanji-to の値「jis」は使えません。"},
+    {"Encoding", {"--encoding", "latin1", "DIR/rec.cpy"}, "オプション --encoding の値「latin1」は使えません。"},
     {"LineEnd", {"--line-end", "CRLF", "DIR/rec.cpy"}, "オプション --line-end の値「CRLF」は使えません。"},
     {"EmptyRecordName", {"--record=", "DIR/rec.cpy"}, "オプション --record の値「」は使えません。"},
     {"MapOverInstructions",

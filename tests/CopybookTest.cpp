@@ -167,6 +167,22 @@ const TCase ConvertCases[] = {
      .Messages = "4行目: --redefines の指定により C を変換し、A は変換しません。\n"
                  "レコード長 4 バイト、変換行 2 行の変換指示データを作成しました。\n",
      .Redefines = {"c"}},
+    {.Name = "RedefinesOfARedefinitionRedefineTheOriginal",
+     .Source = "01 R.\n 05 A PIC X(4).\n 05 B REDEFINES A PIC 9(4).\n 05 C REDEFINES B PIC S9(7) COMP-3.\n"
+               " 05 D REDEFINES B PIC X(2).\n",
+     .Instructions = "length=4\n1,4,ebck,jis\n",
+     .Map = "A,1,4,1,4,ebck,jis,\n",
+     .Messages = "3行目: B は A を再定義しています。A を変換し、B は変換しません（--redefines B で切り替えられます）。\n"
+                 "4行目: C は A を再定義しています。A を変換し、C は変換しません（--redefines C で切り替えられます）。\n"
+                 "5行目: D は A を再定義しています。A を変換し、D は変換しません（--redefines D で切り替えられます）。\n"
+                 "レコード長 4 バイト、変換行 1 行の変換指示データを作成しました。\n"},
+    {.Name = "RedefinesOfARedefinitionPickedByName",
+     .Source = "01 R.\n 05 A PIC X(4).\n 05 B REDEFINES A PIC 9(4).\n 05 C REDEFINES B PIC S9(7) COMP-3.\n",
+     .Instructions = "length=4\n1,4,pac,string\n",
+     .Map = "C,1,4,1,8,pac,string,0\n",
+     .Messages = "4行目: --redefines の指定により C を変換し、A は変換しません。\n"
+                 "レコード長 4 バイト、変換行 1 行の変換指示データを作成しました。\n",
+     .Redefines = {"C"}},
     {.Name = "RedefinesPickedByPath",
      .Source = "01 R.\n 05 G.\n  10 A PIC X(2).\n  10 B REDEFINES A PIC 9(2).\n"
                " 05 H.\n  10 A PIC X(2).\n  10 B REDEFINES A PIC 9(2).\n",
@@ -512,6 +528,75 @@ TEST(CopybookFixedForm, FaultsOfTheSourceForm) {
     EXPECT_FALSE(result.Written);
     EXPECT_EQ(Joined(result.Messages), std::string(c.Messages) + "変換指示データを作成できませんでした。\n");
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encodings: a copybook kept on a PC in UTF-8 (columns count characters) or Shift_JIS (bytes).
+
+// A fixed-form line whose code fills columns 8 to 72 exactly, `columns` being the columns the
+// code takes in its encoding; an identification field follows, which must be ignored.
+std::string FixedColumns(const std::string& code, std::size_t columns) {
+  return "000100 " + code + std::string(65 - columns, ' ') + "IDENTIFY\n";
+}
+
+TCopybookResult ConvertEncoded(const std::string& source, TSourceEncoding encoding = TSourceEncoding::Auto) {
+  TCopybookOptions options;
+  options.LineEnd = "none";
+  options.Encoding = encoding;
+  return ConvertCopybook(source, options);
+}
+
+// The same copybook in both encodings: a literal whose closing quote stands in column 72 (past
+// byte 72 in UTF-8), and data names in Japanese, which reach the map and messages in UTF-8.
+const std::string Utf8Copybook =
+    FixedColumns("01  REC.", 8) +
+    FixedColumns("    05  顧客名  PIC X(16) VALUE '日本語のタイトル日本語のタイトル日本語のタイトル日本語のタイトル。'.",
+                 65) +
+    FixedColumns("    05  金額    PIC S9(5) COMP-3.", 31) +
+    FixedColumns("    05  ｶﾅ      PIC X(2) COMP-3.", 32);
+const std::string ShiftJisCopybook =
+    FixedColumns("01  REC.", 8) +
+    FixedColumns("    05  \x8C\xDA\x8B\x71\x96\xBC  PIC X(16) VALUE '"
+                 "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x5E\x83\x43\x83\x67\x83\x8B"
+                 "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x5E\x83\x43\x83\x67'.",
+                 65) +
+    FixedColumns("    05  \x8B\xE0\x8A\x7A    PIC S9(5) COMP-3.", 33) +
+    FixedColumns("    05  \xB6\xC5      PIC X(2) COMP-3.", 32);
+
+TEST(CopybookEncodings, Utf8AndShiftJisGiveTheSameLayoutNamesAndMessages) {
+  const TCopybookResult utf8 = ConvertEncoded(Utf8Copybook);
+  const TCopybookResult shiftJis = ConvertEncoded(ShiftJisCopybook);
+  EXPECT_EQ(Joined(utf8.Messages),
+            "4行目: ｶﾅ の PICTURE は USAGE COMP-3 に使えません。\n"
+            "変換指示データを作成できませんでした。\n");
+  EXPECT_EQ(Joined(shiftJis.Messages), Joined(utf8.Messages));
+
+  // Without the faulty last item both are written, with the same names.
+  const std::size_t lastLine = Utf8Copybook.rfind("000100");
+  const TCopybookResult written = ConvertEncoded(Utf8Copybook.substr(0, lastLine));
+  EXPECT_TRUE(written.Written) << Joined(written.Messages);
+  EXPECT_EQ(written.Instructions, "length=19\n1,16,ebck,jis\n17,19,pac,string\n");
+  EXPECT_EQ(written.Map, std::string(MapHeader) + "顧客名,1,16,1,16,ebck,jis,\n金額,17,19,17,22,pac,string,0\n");
+  const TCopybookResult sjisWritten = ConvertEncoded(ShiftJisCopybook.substr(0, ShiftJisCopybook.rfind("000100")));
+  EXPECT_EQ(sjisWritten.Instructions, written.Instructions);
+  EXPECT_EQ(sjisWritten.Map, written.Map);
+}
+
+TEST(CopybookEncodings, TheOptionOverridesDetection) {
+  const std::string copybook = Utf8Copybook.substr(0, Utf8Copybook.rfind("000100"));
+  // Read as Shift_JIS, the UTF-8 line is 72 characters but 134 bytes: the literal's quote falls
+  // past column 72.
+  const TCopybookResult asShiftJis = ConvertEncoded(copybook, TSourceEncoding::ShiftJis);
+  EXPECT_FALSE(asShiftJis.Written);
+  EXPECT_NE(Joined(asShiftJis.Messages).find("2行目: 文字定数が閉じていません。"), std::string::npos);
+  EXPECT_TRUE(ConvertEncoded(copybook, TSourceEncoding::Utf8).Written);
+}
+
+TEST(CopybookEncodings, AFullWidthIndicatorIsShownWhole) {
+  const TCopybookResult result = ConvertEncoded(FixedColumns("01  REC.", 8) + "000200全   05 A PIC X.\n");
+  EXPECT_EQ(Joined(result.Messages),
+            "2行目: 7桁目の「全」は標識ではありません。固定形式でないコピーブックには --free を指定してください。\n"
+            "変換指示データを作成できませんでした。\n");
 }
 
 }  // namespace
