@@ -1,6 +1,6 @@
 # What `cmake --install` puts where: the programs, the desktop entry and its icons, the manual
 # pages, the documentation with the sample to try, and the files Debian asks of a package (its
-# copyright, its changelog compressed as Debian installs it, and the lintian tags it keeps on purpose).
+# copyright, and its changelog compressed as Debian installs it).
 
 install(TARGETS qorv-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET qorv-copybook)
@@ -46,5 +46,3 @@ add_custom_command(OUTPUT ${QORV_CHANGELOG_GZ}
   VERBATIM)
 add_custom_target(qorv_changelog ALL DEPENDS ${QORV_CHANGELOG_GZ})
 install(FILES ${QORV_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME qorv)

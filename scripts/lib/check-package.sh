@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check-package.sh DEB: the package holds every file of an installation under /usr, with the
-# project's version and its dependencies (the Japanese font among them); lintian finds nothing
-# beyond its overrides; its changelog's last entry is the project's version; its desktop entry
+# project's version and its dependencies (the Japanese font among them); lintian finds no error
+# and no warning; its changelog's last entry is the project's version; its desktop entry
 # validates; its manual pages render
 # without a warning; and its programs, unpacked into a temporary root (never installed), answer
 # --version and convert the sample as the source tree says they must.
@@ -41,7 +41,7 @@ expected=(usr/bin/qorv usr/bin/qorv-convert usr/share/applications/qorv.desktop
           usr/share/man/man1/qorv.1.gz usr/share/man/man1/qorv-convert.1.gz
           usr/share/man/man5/qorv-instructions.5.gz
           usr/share/doc/qorv/README.md usr/share/doc/qorv/instruction-file.txt
-          usr/share/doc/qorv/copyright usr/share/doc/qorv/changelog.gz usr/share/lintian/overrides/qorv
+          usr/share/doc/qorv/copyright usr/share/doc/qorv/changelog.gz
           usr/share/doc/qorv/examples/sample.txt usr/share/doc/qorv/examples/sample.dat
           usr/share/doc/qorv/examples/sample-expected.txt)
 [ -d "$root/copybook" ] && expected+=(usr/bin/qorv-copybook usr/share/man/man1/qorv-copybook.1.gz
@@ -53,8 +53,8 @@ for path in "${expected[@]}"; do
   grep -qxF "./$path" <<<"$contents" || fail "missing ./$path"
 done
 
-# Debian's rules, as lintian checks them: no error and no warning but those the package overrides,
-# each with its reason, in usr/share/lintian/overrides/qorv.
+# Debian's rules, as lintian checks them: no error and no warning. A tag kept on purpose would be
+# overridden, with its reason, in a file installed as usr/share/lintian/overrides/qorv.
 tags=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) ||
   fail "lintian:"$'\n'"$(grep -v 'running with root privileges' <<<"$tags")"
 

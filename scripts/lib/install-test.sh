@@ -4,7 +4,8 @@
 # `apt-get install --no-install-recommends`, and checks inside it: --version of the three programs,
 # the sample converted byte-exact from the examples folder, every manual page rendered by man at 80
 # columns without a warning, and the window under Xvfb with every caption's character in the font
-# it is drawn with (CAPTION_CHECK, copied into the root only). The window's picture is kept in
+# it is drawn with (CAPTION_CHECK, copied into the root only), which must fail once the Japanese
+# font is removed. The window's pictures (with and without the font) and the logs are kept in
 # build/install-test/. The minimal root and the downloaded packages are cached in
 # $QORV_INSTALL_CACHE (default /var/cache/qorv-install-test); every run works on a fresh copy.
 # Needs root (debootstrap, chroot).
@@ -82,6 +83,7 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 in_root() {
   chroot "$work" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin HOME=/root \
@@ -98,6 +100,8 @@ if [ ! -d "$base" ] || [ "$(cat "$base.key" 2>/dev/null)" != "$key" ]; then
   debootstrap --variant=minbase --cache-dir="$archives" "$suite" "$base.new" "$mirror" \
     >"$artefacts/debootstrap.log" 2>&1 || { tail -20 "$artefacts/debootstrap.log" >&2; die "debootstrap failed"; }
   echo "$root_sources" >"$base.new/etc/apt/sources.list"
+  # Its packages stay in the download cache only.
+  find "$base.new/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -delete
   # No service starts inside the root.
   printf '#!/bin/sh\nexit 101\n' >"$base.new/usr/sbin/policy-rc.d"
   chmod 755 "$base.new/usr/sbin/policy-rc.d"
@@ -116,8 +120,10 @@ phase "copying the root"
 cp -a "$base/." "$work/"
 flock -u "$lock"
 mount -t proc proc "$work/proc"
+# The copy is thrown away after the run: dpkg need not wait for every file to reach the disk.
+echo force-unsafe-io >"$work/etc/dpkg/dpkg.cfg.d/qorv-install-test"
 # Packages downloaded by earlier runs, linked in (apt never changes a downloaded file).
-find "$archives" -maxdepth 1 -name '*.deb' -exec cp -l -t "$work/var/cache/apt/archives/" {} +
+find "$archives" -maxdepth 1 -name '*.deb' -exec cp -ln -t "$work/var/cache/apt/archives/" {} +
 keep_downloads() {
   find "$work/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -ln -t "$archives/" {} + 2>/dev/null || true
 }
@@ -142,7 +148,7 @@ messages=$(in_root sh -c 'cd /root/try && qorv-convert sample.txt sample.dat out
 [ "$messages" = "入力レコードは 4件，出力レコードは 3件でした。" ] || fail "sample messages: $messages"
 cmp -s "$work/root/try/out.txt" "$project/samples/sample-expected.txt" || fail "the sample's output differs"
 # A Japanese font came with the package.
-japanese_fonts=$(in_root fc-list :lang=ja file 2>/dev/null | sed 's/:$//')
+japanese_fonts=$(in_root fc-list -f '%{file}\n' :lang=ja 2>/dev/null) || true
 [ -n "$japanese_fonts" ] || fail "no Japanese font was installed with the package"
 
 phase "installing the checks' tools: ${check_tools[*]}"
@@ -171,12 +177,15 @@ if ! in_root env DISPLAY=:7 qorv-caption-check /tmp/window.png /root/try >"$arte
 fi
 cp "$work/tmp/window.png" "$artefacts/window.png" 2>/dev/null || fail "no picture of the window"
 # The check sees a missing font: without the Japanese fonts the same captions must fail it.
-font_packages=$(while read -r file; do in_root dpkg-query -S "$file" | cut -d: -f1; done <<<"$japanese_fonts" | sort -u)
+font_packages=$(while read -r file; do
+                  in_root dpkg-query -S "$(in_root readlink -f "$file")" 2>/dev/null | cut -d: -f1 || true
+                done <<<"$japanese_fonts" | sort -u)
 # shellcheck disable=SC2086
 in_root dpkg --purge --force-depends $font_packages >/dev/null 2>&1 || fail "cannot remove $font_packages"
 if in_root env DISPLAY=:7 qorv-caption-check /tmp/no-font.png /root/try >"$artefacts/captions-without-font.log" 2>&1; then
   fail "the caption check passes even without a Japanese font"
 fi
+cp "$work/tmp/no-font.png" "$artefacts/window-without-font.png" 2>/dev/null || true
 
 # Run through sudo: the pictures and logs belong to the user.
 [ -z "${SUDO_UID:-}" ] || chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$artefacts"
