@@ -147,6 +147,9 @@ messages=$(in_root sh -c 'cd /root/try && qorv-convert sample.txt sample.dat out
   fail "the sample does not convert: $messages"
 [ "$messages" = "入力レコードは 4件，出力レコードは 3件でした。" ] || fail "sample messages: $messages"
 cmp -s "$work/root/try/out.txt" "$project/samples/sample-expected.txt" || fail "the sample's output differs"
+messages=$(in_root sh -c 'cd /root/try && qorv-copybook -o customer.txt customer.cpy &&
+                          qorv-convert customer.txt customer.dat customer-out.txt' 2>&1) ||
+  fail "the copybook sample does not convert: $messages"
 # A Japanese font came with the package.
 japanese_fonts=$(in_root fc-list -f '%{file}\n' :lang=ja 2>/dev/null) || true
 [ -n "$japanese_fonts" ] || fail "no Japanese font was installed with the package"
