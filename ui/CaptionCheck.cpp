@@ -91,8 +91,10 @@ int main(int argc, char** argv) {
     auto* box = dynamic_cast<vcl::TMessageForm*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
     for (const QLabel* label : box->findChildren<QLabel*>())
-      if (label->text() == box->Text()) captions.append({QStringLiteral("message box"), box->Text(), label->font()});
-    captions.append({QStringLiteral("message box button"), box->OkButton()->text(), box->OkButton()->font()});
+      if (label->text() == box->Text())
+        captions.append({QStringLiteral("message box"), box->Text(), label->font()});
+    const QPushButton* ok = box->OkButton();
+    captions.append({QStringLiteral("message box button"), ok->text(), ok->font()});
     box->accept();
   });
   poll.start(20);

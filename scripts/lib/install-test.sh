@@ -167,15 +167,18 @@ while read -r page; do
 done < <(in_root dpkg -L qorv | grep '^/usr/share/man/man./')
 
 phase "the window under Xvfb"
-in_root sh -c 'Xvfb :7 -screen 0 1024x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 & echo $!' >"$work/tmp/xvfb.pid"
+# Xvfb takes the first free display (X servers of the machine share the abstract socket names).
+in_root sh -c 'Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>/tmp/xvfb.display >/tmp/xvfb.log 2>&1 &
+               echo $!' >"$work/tmp/xvfb.pid"
 xvfb_pid=$(cat "$work/tmp/xvfb.pid")
-for _ in $(seq 100); do [ -S "$work/tmp/.X11-unix/X7" ] && break; sleep 0.1; done
-[ -S "$work/tmp/.X11-unix/X7" ] || die "Xvfb did not start: $(cat "$work/tmp/xvfb.log")"
+for _ in $(seq 200); do [ -s "$work/tmp/xvfb.display" ] && break; sleep 0.1; done
+[ -s "$work/tmp/xvfb.display" ] || die "Xvfb did not start: $(cat "$work/tmp/xvfb.log")"
+display=:$(head -n1 "$work/tmp/xvfb.display")
 # The window program itself starts and stays open until it is ended.
-in_root env DISPLAY=:7 timeout 5 qorv >"$artefacts/window.log" 2>&1 && code=0 || code=$?
+in_root env DISPLAY="$display" timeout 5 qorv >"$artefacts/window.log" 2>&1 && code=0 || code=$?
 [ "$code" -eq 124 ] || fail "the window ended by itself (exit $code): $(cat "$artefacts/window.log")"
 cp "$caption_check" "$work/usr/local/bin/qorv-caption-check"
-if ! in_root env DISPLAY=:7 qorv-caption-check /tmp/window.png /root/try >"$artefacts/captions.log" 2>&1; then
+if ! in_root env DISPLAY="$display" qorv-caption-check /tmp/window.png /root/try >"$artefacts/captions.log" 2>&1; then
   fail "the window's captions are not all drawable:"$'\n'"$(cat "$artefacts/captions.log")"
 fi
 cp "$work/tmp/window.png" "$artefacts/window.png" 2>/dev/null || fail "no picture of the window"
@@ -185,7 +188,7 @@ font_packages=$(while read -r file; do
                 done <<<"$japanese_fonts" | sort -u)
 # shellcheck disable=SC2086
 in_root dpkg --purge --force-depends $font_packages >/dev/null 2>&1 || fail "cannot remove $font_packages"
-if in_root env DISPLAY=:7 qorv-caption-check /tmp/no-font.png /root/try >"$artefacts/captions-without-font.log" 2>&1; then
+if in_root env DISPLAY="$display" qorv-caption-check /tmp/no-font.png /root/try >"$artefacts/captions-without-font.log" 2>&1; then
   fail "the caption check passes even without a Japanese font"
 fi
 cp "$work/tmp/no-font.png" "$artefacts/window-without-font.png" 2>/dev/null || true
