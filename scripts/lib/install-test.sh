@@ -79,7 +79,11 @@ cleanup() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     mountpoint -q "$work/proc" && umount "$work/proc"
     # Never remove a root that still has a file system mounted in it.
-    if ! findmnt -rn -o TARGET | grep -qF "$work/"; then rm -rf --one-file-system "$work"; fi
+    if findmnt -rn -o TARGET | grep -qF "$work/"; then
+      echo "install test: $work still has a file system mounted; left in place" >&2
+    else
+      rm -rf --one-file-system "$work"
+    fi
   fi
 }
 trap cleanup EXIT
