@@ -1,5 +1,6 @@
 # What `cmake --install` puts where: the programs, the desktop entry and its icons, the manual
-# pages, and the documentation with the sample to try.
+# pages, the documentation with the sample to try, and the files Debian asks of a package (its
+# copyright, and its changelog compressed as Debian installs it).
 
 install(TARGETS qorv-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET qorv-copybook)
@@ -35,3 +36,13 @@ if(TARGET qorv-copybook)
   install(FILES ${CMAKE_SOURCE_DIR}/samples/customer.cpy ${CMAKE_SOURCE_DIR}/samples/customer.dat
           DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(QORV_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${QORV_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND gzip -9n --stdout ${CMAKE_SOURCE_DIR}/packaging/changelog > ${QORV_CHANGELOG_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(qorv_changelog ALL DEPENDS ${QORV_CHANGELOG_GZ})
+install(FILES ${QORV_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -19,7 +19,13 @@ copybook (qorv-copybook).")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The window's captions are Japanese: without a Japanese gothic font every one of them is drawn as
+# empty boxes, and an installation without recommended packages must still be readable. The
+# libraries' dependencies, found by dpkg-shlibdeps, are added to these.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The icon folders' index.theme.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS hicolor-icon-theme)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # check-package.sh DEB: the package holds every file of an installation under /usr, with the
-# project's version and its dependencies; its desktop entry validates; its manual pages render
+# project's version and its dependencies (the Japanese font among them); lintian finds no error
+# and no warning; its changelog's last entry is the project's version; its desktop entry
+# validates; its manual pages render
 # without a warning; and its programs, unpacked into a temporary root (never installed), answer
 # --version and convert the sample as the source tree says they must.
 set -uo pipefail
@@ -25,6 +27,11 @@ depends=$(field Depends | sed 's/ ([^)]*)//g; s/, */\n/g')
 for library in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
   grep -qxF "$library" <<<"$depends" || fail "Depends lacks $library: $(field Depends)"
 done
+# Without a Japanese font the window's captions are empty boxes; the icon theme holds index.theme.
+grep -qxF "fonts-ipafont-gothic | fonts-japanese-gothic" <<<"$depends" ||
+  fail "Depends lacks the Japanese gothic font: $(field Depends)"
+grep -qxF hicolor-icon-theme <<<"$(field Recommends | sed 's/ ([^)]*)//g; s/, */\n/g')" ||
+  fail "Recommends lacks hicolor-icon-theme: '$(field Recommends)'"
 
 # Contents: everything under /usr, and every file an installation needs.
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
@@ -34,6 +41,7 @@ expected=(usr/bin/qorv usr/bin/qorv-convert usr/share/applications/qorv.desktop
           usr/share/man/man1/qorv.1.gz usr/share/man/man1/qorv-convert.1.gz
           usr/share/man/man5/qorv-instructions.5.gz
           usr/share/doc/qorv/README.md usr/share/doc/qorv/instruction-file.txt
+          usr/share/doc/qorv/copyright usr/share/doc/qorv/changelog.gz
           usr/share/doc/qorv/examples/sample.txt usr/share/doc/qorv/examples/sample.dat
           usr/share/doc/qorv/examples/sample-expected.txt)
 [ -d "$root/copybook" ] && expected+=(usr/bin/qorv-copybook usr/share/man/man1/qorv-copybook.1.gz
@@ -45,11 +53,20 @@ for path in "${expected[@]}"; do
   grep -qxF "./$path" <<<"$contents" || fail "missing ./$path"
 done
 
+# Debian's rules, as lintian checks them: no error and no warning. A tag kept on purpose would be
+# overridden, with its reason, in a file installed as usr/share/lintian/overrides/qorv.
+tags=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1) ||
+  fail "lintian:"$'\n'"$(grep -v 'running with root privileges' <<<"$tags")"
+
 # Unpacked into a temporary root.
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 dpkg-deb -x "$deb" "$tmp/root" || { echo "package: cannot unpack" >&2; exit 1; }
 usr="$tmp/root/usr"
+
+changelog_version=$(zcat "$usr/share/doc/qorv/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
+[ "$changelog_version" = "$version" ] ||
+  fail "the changelog's last entry is for '$changelog_version', the project's version is $version"
 
 desktop-file-validate "$usr/share/applications/qorv.desktop" || fail "desktop entry does not validate"
 for size in "${sizes[@]}"; do

@@ -6,17 +6,20 @@ QORV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export QORV_ROOT
 
 # Debian packages the build and the tests need; the third line for the manual pages and the
-# Debian package (dpkg-shlibdeps, desktop-file-validate), the last for the copybook tests, which
-# pack their records with samples/make-copybook-sample.py.
+# Debian package (dpkg-shlibdeps, desktop-file-validate, lintian), the fourth for the install test
+# in a minimal Debian root, the last for the copybook tests, which pack their records with
+# samples/make-copybook-sample.py.
 QORV_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev fonts-ipafont-gothic
                clang libclang-rt-14-dev
-               groff-base man-db dpkg-dev desktop-file-utils
+               groff-base man-db dpkg-dev desktop-file-utils lintian
+               debootstrap
                python3)
 
 qorv_missing_packages() {
   local missing=()
   for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    # Installed, or installed with a trigger still to run (while another apt is at work).
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -qE 'install ok (installed|triggers-)' ||
       missing+=("$package")
   done
   echo "${missing[@]:-}"
