@@ -1,0 +1,212 @@
+// The block loop over records after descriptor words. The walker finds the records of a chunk;
+// those that hold every range (the layout's end or more) and that the selector keeps are gathered
+// a batch at a time, the layout's bytes at a fixed stride, and converted segment by segment as
+// fixed-length records are; then the records are put out in file order: progress, messages and
+// output, each an RDW or a line end, the converted layout, the bytes beyond it. A record that ends
+// inside the layout goes through the reference conversion at its turn.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "records/BlockConverter.h"
+#include "records/PlainRecord.h"
+#include "records/RangePlan.h"
+#include "records/RecordLoops.h"
+#include "records/RecordSelector.h"
+#include "records/VariableRecords.h"
+
+namespace qorv {
+namespace {
+
+// Frames walked before a batch is put out, whatever number of them the batch converts.
+constexpr std::size_t MaxGroupFrames = 4 * TBlockConverter::MaxBatchRecords;
+
+class TVariableLoop {
+ public:
+  TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
+                TRunHost& host, const TLoopOptions& options)
+      : Instructions(instructions), Input(input), Output(output), Host(host) {
+    int recordOutput = instructions.RecordLength;
+    for (int i = 0; i < instructions.EntryCount; ++i) {
+      Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
+      recordOutput += MaxOutputLength(Plans[i]) - Plans[i].Length;
+      Layout = std::max(Layout, instructions.Entries[i].EndColumn);
+    }
+    switch (instructions.LineEnd) {
+      case 'd': LineEnd[0] = 0x0D; LineEnd[1] = 0x0A; LineEndLength = 2; break;
+      case 'm': LineEnd[0] = 0x0D; LineEndLength = 1; break;
+      case 'u': LineEnd[0] = 0x0A; LineEndLength = 1; break;
+      default: break;
+    }
+    Head = LineEndLength == 0 ? DescriptorBytes : 0;
+    const auto outputLength = static_cast<std::size_t>(recordOutput + MaxVariableRecordTail(instructions) +
+                                                       Head + LineEndLength);
+    ChunkBytes = options.ChunkBytes;
+    BlockBytes = OutputBlockBytes(options, outputLength);
+    OutputBlock.reset(new std::uint8_t[BlockBytes + outputLength + 2]);
+    if (Layout > 0) {
+      // The layout up to the end of its last range, with no line end: every batched record
+      // converts into LayoutOutput bytes, and its bytes beyond are copied.
+      auto layout = std::make_unique<TConvInstructions>(instructions);
+      layout->RecordLength = Layout;
+      layout->LineEnd = '0';
+      Converter = std::make_unique<TBlockConverter>(*layout, options.Kernels);
+      LayoutOutput = static_cast<std::size_t>(Converter->Plan().OutputLength);
+      // Zeroed once, so the read-ahead past the last record never meets unset bytes.
+      BatchIn.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * Layout + BatchPad]());
+      BatchOut.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * LayoutOutput]);
+    }
+    Group.reserve(MaxGroupFrames);
+  }
+
+  TLoopResult Run() {
+    TLoopResult result;
+    result.End = Loop(result.FaultOffset);
+    result.RecordsRead = RecordsRead;
+    result.RecordsWritten = RecordsWritten;
+    return result;
+  }
+
+ private:
+  // A record of the group being walked: where its data lies, how long it is, its end in the
+  // input, and its place in the batch (-1: not kept, -2: kept, converted at its turn).
+  struct TGroupRecord {
+    const std::uint8_t* Data;
+    std::int32_t Length;
+    std::int32_t Slot;
+    std::int64_t End;
+  };
+  static constexpr std::int32_t NotKept = -1;
+  static constexpr std::int32_t Alone = -2;
+
+  TLoopEnd Loop(std::int64_t& faultOffset) {
+    InputLength = Input.Size();
+    TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
+    TGrowingBuffer buffer(ChunkBytes);
+    std::int64_t base = 0;
+    const TRecordSelector& selector = Instructions.Selector;
+    const bool selective = selector.Enabled == '1';
+    for (;;) {
+      TFrame frame;
+      const bool atEnd = Input.AtEnd() && !Input.Failed();
+      Group.clear();
+      std::int32_t batched = 0;
+      TFrameStep step;
+      while ((step = walker.Next(buffer.Data(), base, buffer.Held(), atEnd, frame)) == TFrameStep::Record) {
+        const std::uint8_t* data = buffer.Data() + (frame.Offset + DescriptorBytes - base);
+        const bool kept = !selective || (frame.Length >= selector.EndColumn && CarriesKey(selector, data));
+        std::int32_t slot = kept ? Alone : NotKept;
+        if (kept && Layout > 0 && frame.Length >= Layout) {
+          std::memcpy(BatchIn.get() + static_cast<std::size_t>(batched) * Layout, data,
+                      static_cast<std::size_t>(Layout));
+          slot = batched++;
+        }
+        Group.push_back({data, frame.Length, slot, frame.Offset + DescriptorBytes + frame.Length});
+        if (batched == static_cast<std::int32_t>(TBlockConverter::MaxBatchRecords) ||
+            Group.size() == MaxGroupFrames)
+          break;
+      }
+      if (!PutOutGroup(batched)) return TLoopEnd::WriteFailed;
+      if (step == TFrameStep::Record) continue;
+      if (step == TFrameStep::Fault) faultOffset = walker.FaultOffset();
+      if (step != TFrameStep::NeedMore) {
+        if (!Flush()) return TLoopEnd::WriteFailed;
+        return step == TFrameStep::End ? TLoopEnd::Finished : TLoopEnd::FramingFault;
+      }
+      if (Input.Failed()) {
+        if (RecordsRead == 0) return TLoopEnd::FirstReadFailed;
+        return Flush() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
+      }
+      base += static_cast<std::int64_t>(buffer.Drop(static_cast<std::size_t>(walker.Position() - base)));
+      buffer.Fill(Input, ChunkBytes);
+    }
+  }
+
+  // Converts the batch of the group, then puts out every record of the group in order, as the
+  // record-by-record loop does. False when a block was not written.
+  bool PutOutGroup(std::int32_t batched) {
+    Events.clear();
+    if (batched > 0)
+      Converter->Convert(BatchIn.get(), static_cast<std::size_t>(batched), BatchOut.get(), 0, nullptr, 0,
+                         Events);
+    std::size_t event = 0;
+    for (const TGroupRecord& record : Group) {
+      ++RecordsRead;
+      if (RecordsRead % 100 == 0) {
+        const int position = ProgressAt(record.End, 1, InputLength);
+        if (position >= 0) Host.SetProgress(position);
+      }
+      if (record.Slot == NotKept) continue;
+      std::uint8_t* out = OutputBlock.get() + OutputHeld;
+      int pos = Head;
+      if (record.Slot == Alone) {
+        pos += ConvertPlainRecord(Plans, Instructions.EntryCount, record.Data, record.Length, out + Head, Host);
+      } else {
+        for (; event < Events.size() && Events[event].Record == static_cast<std::uint32_t>(record.Slot); ++event)
+          Host.ShowRunMessage(FieldMessages[Events[event].Message]);
+        std::memcpy(out + pos, BatchOut.get() + static_cast<std::size_t>(record.Slot) * LayoutOutput, LayoutOutput);
+        pos += static_cast<int>(LayoutOutput);
+        const std::int32_t tail = record.Length - Layout;
+        std::memcpy(out + pos, record.Data + Layout, static_cast<std::size_t>(tail));
+        pos += tail;
+      }
+      if (Head > 0) PutRecordDescriptor(out, pos);
+      out[pos] = LineEnd[0];
+      out[pos + 1] = LineEnd[1];
+      pos += LineEndLength;
+      OutputHeld += static_cast<std::size_t>(pos);
+      ++RecordsWritten;
+      if (!WriteFullBlock()) return false;
+    }
+    return true;
+  }
+
+  // Writes one whole block once the output holds one, keeping what lies beyond it.
+  bool WriteFullBlock() {
+    if (OutputHeld < BlockBytes) return true;
+    const bool written = Output.Write(OutputBlock.get(), BlockBytes);
+    OutputHeld -= BlockBytes;
+    std::memcpy(OutputBlock.get(), OutputBlock.get() + BlockBytes, OutputHeld);
+    return written;
+  }
+
+  bool Flush() {
+    const bool written = Output.Write(OutputBlock.get(), OutputHeld);
+    OutputHeld = 0;
+    return written;
+  }
+
+  const TConvInstructions& Instructions;
+  TInputFile& Input;
+  TOutputFile& Output;
+  TRunHost& Host;
+  TRangePlan Plans[MaxEntries];
+  std::int32_t Layout = 0;  // the end of the last range: the bytes a batched record converts
+  std::size_t LayoutOutput = 0;
+  std::uint8_t LineEnd[2] = {};
+  int LineEndLength = 0;
+  int Head = 0;  // the output RDW's bytes, where there is no line end
+  std::size_t ChunkBytes = 0;
+  std::size_t BlockBytes = 0;
+  std::int64_t InputLength = 0;
+  std::int64_t RecordsRead = 0;
+  std::int64_t RecordsWritten = 0;
+  std::unique_ptr<TBlockConverter> Converter;
+  std::unique_ptr<std::uint8_t[]> BatchIn;
+  std::unique_ptr<std::uint8_t[]> BatchOut;
+  std::vector<TGroupRecord> Group;
+  std::vector<TFieldEvent> Events;
+  std::unique_ptr<std::uint8_t[]> OutputBlock;
+  std::size_t OutputHeld = 0;
+};
+
+}  // namespace
+
+TLoopResult RunVariableBlockLoop(const TConvInstructions& instructions, TInputFile& input,
+                                 TOutputFile& output, TRunHost& host, const TLoopOptions& options) {
+  return std::make_unique<TVariableLoop>(instructions, input, output, host, options)->Run();
+}
+
+}  // namespace qorv
