@@ -52,6 +52,37 @@ TEST(Reliability, SparseInputBeyondFourGibibytes) {
   EXPECT_EQ(std::filesystem::file_size(out), static_cast<std::uintmax_t>(Length + 1));
 }
 
+TEST(Reliability, SparseRdwInputBeyondFourGibibytes) {
+  // 131,105 records of 32,756 bytes after their RDWs (4,294,999,800 bytes), then an RDW whose
+  // record runs past the end: the fault's offset lies past 2^32. Only the last whole record
+  // carries the key.
+  constexpr long long Records = 131105, Framed = 32760, Whole = Records * Framed, Size = Whole + 10;
+  TTempDir dir;
+  const std::string in = dir.Path("big.rdw");
+  const int fd = ::open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, Size), 0);
+  const unsigned char rdw[4] = {0x7F, 0xF8, 0x00, 0x00};  // 32,760
+  for (long long r = 0; r <= Records; ++r) ASSERT_EQ(::pwrite(fd, rdw, 4, r * Framed), 4);
+  const unsigned char key = 0xFF;
+  ASSERT_EQ(::pwrite(fd, &key, 1, Whole - Framed + 4), 1);
+  ::close(fd);
+
+  TRecordingHost host;
+  const std::string out = dir.Path("out.dat");
+  const auto status =
+      RunConversion(out, in, dir.Write("inst.txt", "length=5000\nformat=rdw\ncode=LF\nselect=1,1,ff\n"), host);
+  EXPECT_EQ(status, TRunStatus::Failed);
+  EXPECT_EQ(host.Messages, (TMessages{"可変長レコードの長さ情報が不正です。（入力の 4294999801 バイト目）",
+                                      SummaryText(Records, 1)}));
+  ASSERT_EQ(host.Progress.size(), static_cast<std::size_t>(Records / 100 + 1));
+  for (std::size_t k = 0; k + 1 < host.Progress.size(); ++k) {
+    const long long handled = static_cast<long long>(k + 1) * 100 * Framed;
+    ASSERT_EQ(host.Progress[k], handled * 100 / Size) << k;
+  }
+  EXPECT_EQ(std::filesystem::file_size(out), static_cast<std::uintmax_t>(Framed - 4 + 1));
+}
+
 TEST(Reliability, PipeInputIsConvertedWhole) {
   // A pipe reads as a file of size 0: the run must not divide by it, and must read to its end.
   TTempDir dir;
