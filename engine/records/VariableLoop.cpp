@@ -135,7 +135,7 @@ class TVariableLoop {
     for (const TGroupRecord& record : Group) {
       ++RecordsRead;
       if (RecordsRead % 100 == 0) {
-        const int position = ProgressAt(record.End + 7, 1, InputLength);
+        const int position = ProgressAt(record.End, 1, InputLength);
         if (position >= 0) Host.SetProgress(position);
       }
       if (record.Slot == NotKept) continue;
