@@ -108,6 +108,32 @@ TEST(Reliability, PipeInputIsConvertedWhole) {
   EXPECT_EQ(TBytes(output.end() - 10, output.end()), Bytes("record1249"));
 }
 
+TEST(Reliability, PipeOfBlocksIsTakenBlockByBlock) {
+  // A pipe has no size: each block is held whole before its records are converted, so the last
+  // block, which runs past the end, gives none of its records. 300 blocks of two records of 10
+  // bytes: 32 bytes a block.
+  TTempDir dir;
+  const std::string fifo = dir.Path("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const std::string block = std::string("\x00\x20\x00\x00\x00\x0E\x00\x00", 8) + "record0001" +
+                              std::string("\x00\x0E\x00\x00", 4) + "record0002";
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(::write(fd, block.data(), block.size()), 32);
+    ASSERT_EQ(::write(fd, block.data(), 20), 20);
+    ::close(fd);
+  });
+  TRecordingHost host;
+  const std::string out = dir.Path("out.dat");
+  const auto status = RunConversion(out, fifo, dir.Write("inst.txt", "length=10\nformat=bdw\ncode=LF\n"), host);
+  feeder.join();
+  EXPECT_EQ(status, TRunStatus::Failed);
+  EXPECT_EQ(host.Messages, (TMessages{"可変長レコードの長さ情報が不正です。（入力の 9601 バイト目）",
+                                      SummaryText(600, 600)}));
+  EXPECT_EQ(host.Progress, std::vector<int>{100});
+  EXPECT_EQ(std::filesystem::file_size(out), 600u * 11);
+}
+
 TEST(Reliability, RandomBinaryInstructionFilesEndWithTheClosingMessage) {
   std::mt19937 random(20261215);
   for (int round = 0; round < 50; ++round) {

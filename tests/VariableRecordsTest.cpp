@@ -173,6 +173,34 @@ TEST(DescriptorWalker, FromAnOffsetInPieces) {
   EXPECT_EQ(walked, "104+3 111+0 119+1 ");
 }
 
+TEST(DescriptorWalker, WalksAFileFromABlocksOffset) {
+  // Three blocks; walked from the second block's BDW with chunks of 7 bytes, then stopped after
+  // one record; and a file whose last block is cut short.
+  const TBytes file = Join({Bdw(Rdw(Hex("C1"))), Bdw(Join({Rdw(Hex("C2 C3")), Rdw({})})), Bdw(Rdw(Hex("C4")), true)});
+  TTempDir dir;
+  TInputFile input;
+  ASSERT_TRUE(input.Open(dir.Write("in.bdw", file)));
+  std::string walked;
+  std::int64_t fault = -1;
+  const auto all = [&](const TFrame& frame) {
+    walked += std::to_string(frame.Offset) + "+" + std::to_string(frame.Length) + " ";
+    return true;
+  };
+  EXPECT_EQ(WalkDescriptors(input, 'b', 9, all, fault, 7), TFrameStep::End);
+  EXPECT_EQ(walked, "13+2 19+0 27+1 ");
+  walked.clear();
+  const auto first = [&](const TFrame& frame) { return all(frame), false; };
+  EXPECT_EQ(WalkDescriptors(input, 'b', 0, first, fault), TFrameStep::Record);
+  EXPECT_EQ(walked, "4+1 ");
+
+  TInputFile cut;
+  ASSERT_TRUE(cut.Open(dir.Write("cut.bdw", TBytes(file.begin(), file.end() - 1))));
+  walked.clear();
+  EXPECT_EQ(WalkDescriptors(cut, 'b', 0, all, fault), TFrameStep::Fault);
+  EXPECT_EQ(walked, "4+1 13+2 19+0 ");
+  EXPECT_EQ(fault, 23);
+}
+
 struct TVariableCase {
   const char* Name;
   const char* Instructions;

@@ -3,8 +3,12 @@
 // records here, and so can anything that needs their boundaries without converting them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "files/FileIO.h"
 
 namespace qorv {
 
@@ -58,5 +62,39 @@ class TDescriptorWalker {
   std::int64_t Needed_ = 0;
   std::int64_t Fault_ = -1;
 };
+
+// The record boundaries of a file that can be read at any offset (a regular file), without
+// converting anything: walks its descriptors from `offset` (a descriptor's, a BDW's for 'b'),
+// reading a chunk at a time, and calls onRecord(const TFrame&) for each record in file order until
+// it returns false. Returns how the walk ended: Record when onRecord stopped it, End at the end of
+// the file, Fault with `faultOffset` set, NeedMore when a read failed.
+template <typename TOnRecord>
+TFrameStep WalkDescriptors(const TInputFile& input, char format, std::int64_t offset, TOnRecord onRecord,
+                           std::int64_t& faultOffset, std::size_t chunkBytes = std::size_t{1} << 20) {
+  TDescriptorWalker walker(format, offset, input.Seekable() ? input.Size() : -1);
+  std::vector<std::uint8_t> held;
+  std::int64_t base = offset;
+  bool atEnd = false;
+  for (;;) {
+    TFrame frame;
+    const TFrameStep step = walker.Next(held.data(), base, held.size(), atEnd, frame);
+    if (step == TFrameStep::Record) {
+      if (!onRecord(frame)) return step;
+      continue;
+    }
+    if (step == TFrameStep::Fault) faultOffset = walker.FaultOffset();
+    if (step != TFrameStep::NeedMore) return step;
+    held.erase(held.begin(), held.begin() + (walker.Position() - base));
+    base = walker.Position();
+    const std::size_t want = std::max<std::size_t>(chunkBytes, static_cast<std::size_t>(walker.Needed() - base));
+    const std::size_t kept = held.size();
+    held.resize(kept + want);
+    bool failed = false;
+    const std::size_t got = input.ReadAt(base + static_cast<std::int64_t>(kept), held.data() + kept, want, failed);
+    held.resize(kept + got);
+    if (failed) return TFrameStep::NeedMore;
+    atEnd = got < want;
+  }
+}
 
 }  // namespace qorv
