@@ -3,14 +3,19 @@
 // a batch at a time, the layout's bytes at a fixed stride, and converted segment by segment as
 // fixed-length records are; then the records are put out in file order: progress, messages and
 // output, each an RDW or a line end, the converted layout, the bytes beyond it. A record that ends
-// inside the layout goes through the reference conversion at its turn.
+// inside the layout goes through the reference conversion at its turn. A full block of output is
+// written on a second thread while the next one fills; what the records show is held back until
+// the write of the block before theirs is known to have gone through, so the host sees what a
+// record-by-record run shows, up to the record after which a write failed.
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "Messages.h"
 #include "records/BlockConverter.h"
+#include "records/BlockWriter.h"
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
 #include "records/RecordLoops.h"
@@ -23,11 +28,43 @@ namespace {
 // Frames walked before a batch is put out, whatever number of them the batch converts.
 constexpr std::size_t MaxGroupFrames = 4 * TBlockConverter::MaxBatchRecords;
 
+// What a record shows, held back: a progress position, or a message of CallMessages.
+struct TCall {
+  bool Progress;
+  std::int32_t Value;
+};
+
+// The messages a record can show: those of the number fields, then the cut number range.
+const std::string_view CallMessages[] = {FieldMessages[0], FieldMessages[1], FieldMessages[2],
+                                         MsgRecordEndsInNumber};
+
+// Takes the messages of the reference conversion as calls.
+class TCallHost final : public TRunHost {
+ public:
+  explicit TCallHost(std::vector<TCall>& calls) : Calls(calls) {}
+  void ShowRunMessage(std::string_view text) override {
+    std::int32_t message = 0;
+    while (message + 1 < static_cast<std::int32_t>(std::size(CallMessages)) && CallMessages[message] != text)
+      ++message;
+    Calls.push_back({false, message});
+  }
+  void SetProgress(int) override {}
+
+ private:
+  std::vector<TCall>& Calls;
+};
+
+// Whether full blocks are written on a thread of their own.
+bool WritesInBackground(const TLoopOptions& options) {
+  return options.Threads == TThreads::Always ||
+         (options.Threads == TThreads::Auto && std::thread::hardware_concurrency() >= 2);
+}
+
 class TVariableLoop {
  public:
   TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
-      : Instructions(instructions), Input(input), Output(output), Host(host) {
+      : Instructions(instructions), Input(input), Host(host), CallHost(Calls) {
     int recordOutput = instructions.RecordLength;
     for (int i = 0; i < instructions.EntryCount; ++i) {
       Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
@@ -45,7 +82,8 @@ class TVariableLoop {
                                                        Head + LineEndLength);
     ChunkBytes = options.ChunkBytes;
     BlockBytes = OutputBlockBytes(options, outputLength);
-    OutputBlock.reset(new std::uint8_t[BlockBytes + outputLength + 2]);
+    for (auto& block : OutputBlocks) block.reset(new std::uint8_t[BlockBytes + outputLength + 2]);
+    Writer = std::make_unique<TBlockWriter>(output, WritesInBackground(options));
     if (Layout > 0) {
       // The layout up to the end of its last range, with no line end: every batched record
       // converts into LayoutOutput bytes, and its bytes beyond are copied.
@@ -112,12 +150,12 @@ class TVariableLoop {
       if (step == TFrameStep::Record) continue;
       if (step == TFrameStep::Fault) faultOffset = walker.FaultOffset();
       if (step != TFrameStep::NeedMore) {
-        if (!Flush()) return TLoopEnd::WriteFailed;
+        if (!Finish()) return TLoopEnd::WriteFailed;
         return step == TFrameStep::End ? TLoopEnd::Finished : TLoopEnd::FramingFault;
       }
       if (Input.Failed()) {
         if (RecordsRead == 0) return TLoopEnd::FirstReadFailed;
-        return Flush() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
+        return Finish() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
       }
       base += static_cast<std::int64_t>(buffer.Drop(static_cast<std::size_t>(walker.Position() - base)));
       buffer.Fill(Input, ChunkBytes);
@@ -136,16 +174,16 @@ class TVariableLoop {
       ++RecordsRead;
       if (RecordsRead % 100 == 0) {
         const int position = ProgressAt(record.End, 1, InputLength);
-        if (position >= 0) Host.SetProgress(position);
+        if (position >= 0) Calls.push_back({true, position});
       }
       if (record.Slot == NotKept) continue;
-      std::uint8_t* out = OutputBlock.get() + OutputHeld;
+      std::uint8_t* out = OutputBlocks[Filling].get() + OutputHeld;
       int pos = Head;
       if (record.Slot == Alone) {
-        pos += ConvertPlainRecord(Plans, Instructions.EntryCount, record.Data, record.Length, out + Head, Host);
+        pos += ConvertPlainRecord(Plans, Instructions.EntryCount, record.Data, record.Length, out + Head, CallHost);
       } else {
         for (; event < Events.size() && Events[event].Record == static_cast<std::uint32_t>(record.Slot); ++event)
-          Host.ShowRunMessage(FieldMessages[Events[event].Message]);
+          Calls.push_back({false, static_cast<std::int32_t>(Events[event].Message)});
         std::memcpy(out + pos, BatchOut.get() + static_cast<std::size_t>(record.Slot) * LayoutOutput, LayoutOutput);
         pos += static_cast<int>(LayoutOutput);
         const std::int32_t tail = record.Length - Layout;
@@ -158,30 +196,51 @@ class TVariableLoop {
       pos += LineEndLength;
       OutputHeld += static_cast<std::size_t>(pos);
       ++RecordsWritten;
-      if (!WriteFullBlock()) return false;
+      if (OutputHeld >= BlockBytes && !HandOverBlock()) return false;
     }
     return true;
   }
 
-  // Writes one whole block once the output holds one, keeping what lies beyond it.
-  bool WriteFullBlock() {
-    if (OutputHeld < BlockBytes) return true;
-    const bool written = Output.Write(OutputBlock.get(), BlockBytes);
+  // The block being filled is full, after the record just put out: once the block before it is
+  // written, shows what the records since then show and hands this one over, the bytes beyond it
+  // going to the front of the other block. False when the block before was not written.
+  bool HandOverBlock() {
+    if (!Writer->Wait()) return false;
+    ShowCalls();
+    std::uint8_t* full = OutputBlocks[Filling].get();
+    Writer->Write(full, BlockBytes);
+    Filling ^= 1;
     OutputHeld -= BlockBytes;
-    std::memcpy(OutputBlock.get(), OutputBlock.get() + BlockBytes, OutputHeld);
-    return written;
+    std::memcpy(OutputBlocks[Filling].get(), full + BlockBytes, OutputHeld);
+    return true;
   }
 
-  bool Flush() {
-    const bool written = Output.Write(OutputBlock.get(), OutputHeld);
+  // The end of the records: once the last full block is written, what is left to show, then the
+  // last piece of a block.
+  bool Finish() {
+    if (!Writer->Wait()) return false;
+    ShowCalls();
+    Writer->Write(OutputBlocks[Filling].get(), OutputHeld);
     OutputHeld = 0;
-    return written;
+    return Writer->Wait();
+  }
+
+  void ShowCalls() {
+    for (const TCall& call : Calls) {
+      if (call.Progress) {
+        Host.SetProgress(call.Value);
+      } else {
+        Host.ShowRunMessage(CallMessages[call.Value]);
+      }
+    }
+    Calls.clear();
   }
 
   const TConvInstructions& Instructions;
   TInputFile& Input;
-  TOutputFile& Output;
   TRunHost& Host;
+  std::vector<TCall> Calls;  // what the records put out since the last block handed over show
+  TCallHost CallHost;
   TRangePlan Plans[MaxEntries];
   std::int32_t Layout = 0;  // the end of the last range: the bytes a batched record converts
   std::size_t LayoutOutput = 0;
@@ -198,8 +257,12 @@ class TVariableLoop {
   std::unique_ptr<std::uint8_t[]> BatchOut;
   std::vector<TGroupRecord> Group;
   std::vector<TFieldEvent> Events;
-  std::unique_ptr<std::uint8_t[]> OutputBlock;
+  // Two blocks of output: one being filled (with room for a record that runs past its end), the
+  // other being written.
+  std::unique_ptr<std::uint8_t[]> OutputBlocks[2];
+  int Filling = 0;
   std::size_t OutputHeld = 0;
+  std::unique_ptr<TBlockWriter> Writer;  // last, so that it stops before the blocks go
 };
 
 }  // namespace
