@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <random>
@@ -52,13 +53,36 @@ TEST(Reliability, SparseInputBeyondFourGibibytes) {
   EXPECT_EQ(std::filesystem::file_size(out), static_cast<std::uintmax_t>(Length + 1));
 }
 
+// A file in memory (/dev/shm) where it has room, else in `dir`, removed at the end: the pages
+// written into a sparse file of many descriptors then never go to a disk.
+class TScratchFile {
+ public:
+  explicit TScratchFile(const TTempDir& dir) {
+    struct statvfs shm {};
+    if (::statvfs("/dev/shm", &shm) == 0 &&
+        static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize > (2ULL << 30)) {
+      std::string pattern = "/dev/shm/qorv-test-XXXXXX";
+      const int fd = ::mkstemp(pattern.data());
+      if (fd >= 0) {
+        ::close(fd);
+        Path = pattern;
+        return;
+      }
+    }
+    Path = dir.Path("scratch.dat");
+  }
+  ~TScratchFile() { ::unlink(Path.c_str()); }
+  std::string Path;
+};
+
 TEST(Reliability, SparseRdwInputBeyondFourGibibytes) {
   // 131,105 records of 32,756 bytes after their RDWs (4,294,999,800 bytes), then an RDW whose
   // record runs past the end: the fault's offset lies past 2^32. Only the last whole record
   // carries the key.
   constexpr long long Records = 131105, Framed = 32760, Whole = Records * Framed, Size = Whole + 10;
   TTempDir dir;
-  const std::string in = dir.Path("big.rdw");
+  const TScratchFile scratch(dir);
+  const std::string& in = scratch.Path;
   const int fd = ::open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, Size), 0);
