@@ -4,7 +4,8 @@
 make-data.py FOLDER SIZE_MIB
 
 Every data file is SIZE_MIB of fixed-length records, made of one deterministic 1 MiB block
-(seeded random records) repeated; the last record is whole.
+(seeded random records) repeated; the last record is whole. variable.rdw is made the same way,
+of records after RDWs.
 
   text.dat     80-byte records of EBCDIC text with katakana (bytes that every peer accepts);
                column 1 holds C4 in one record of ten and C8 in the others (for the selector)
@@ -14,6 +15,9 @@ Every data file is SIZE_MIB of fixed-length records, made of one deterministic 1
   mixed.dat    120-byte records: 40 bytes of EBCDIC text, 40 of JIS kanji, 8 packed fields
   zoned.dat    40-byte records of five zoned fields of 8 digits, signs C, D and F
   binary.dat   40-byte records of eight binary fields of 2, 4 and 8 bytes
+  variable.rdw records of 40 to 360 bytes (about 200 on average) after their RDWs: the first
+               120 bytes of a mixed record (or fewer, up to the end of a field), then EBCDIC
+               text; format=rdw with the mixed record's layout
   copybook.dat 200-byte records of 40 fields in the order of a real extract (COPYBOOK below):
                text with katakana, kanji, zoned, packed and binary numbers; a record type of
                "01" in nine records of ten and "02" in the others, for the selector
@@ -73,6 +77,8 @@ INSTRUCTIONS = {
         f'{1 + sum(BINARY_WIDTHS[:i])},{sum(BINARY_WIDTHS[:i + 1])},{"bin" if i % 2 else "ubin"},'
         f'string,{i % 3}\n' for i in range(len(BINARY_WIDTHS))),
     'select.txt': 'length=80\ncode=CR,LF\nselect=1,1,c4\n1,80,ebc,jis\n',
+    'variable.txt': 'format=rdw\nlength=120\ncode=CR,LF\nconvert=lowercase-into-uppercase\n1,40,ebck,jis\n'
+                    '41,80,jisk,sjis\n' + ''.join(f'{81 + 5 * i},{85 + 5 * i},pac,string,2\n' for i in range(8)),
     'copybook.txt': copybook_instructions(),
 }
 
@@ -134,6 +140,27 @@ def mixed_record(rng, index):
     return text_record(rng, index)[:40] + kanji_record(rng, index)[:40] + packed_record(rng, index)
 
 
+def write_variable(path, size):
+    """Records of 40 to 360 bytes after RDWs, in a block of whole records under 1 MiB repeated."""
+    rng = random.Random(23)
+    block = bytearray()
+    index = 0
+    while True:
+        length = rng.randint(40, 360)
+        if length < 120:  # a short record ends where a field of the layout ends
+            length = 40 if length < 80 else 80 + (length - 80) // 5 * 5
+        record = mixed_record(rng, index)[:length]
+        record += bytes(rng.choice(TEXT_BYTES) for _ in range(length - len(record)))
+        framed = (length + 4).to_bytes(2, 'big') + b'\0\0' + record
+        if len(block) + len(framed) > 1 << 20:
+            break
+        block += framed
+        index += 1
+    with open(path, 'wb') as out:
+        for _ in range(size // len(block)):
+            out.write(block)
+
+
 def write(path, make_record, length, size):
     rng = random.Random(length * 7919 + len(path))
     per_block = (1 << 20) // length
@@ -158,6 +185,7 @@ def main():
     write(os.path.join(folder, 'zoned.dat'), zoned_record, 40, size)
     write(os.path.join(folder, 'binary.dat'), binary_record, 40, size)
     write(os.path.join(folder, 'copybook.dat'), copybook_record, 200, size)
+    write_variable(os.path.join(folder, 'variable.rdw'), size)
     with open(os.path.join(folder, 'kanji.dat'), 'rb') as jis, \
             open(os.path.join(folder, 'kanji-euc.dat'), 'wb') as euc:
         high = bytes(b | 0x80 for b in range(256))

@@ -48,6 +48,7 @@ QORV = [
     ('bin→string', 'binary.txt', 'binary.dat', 'binary'),
     ('copybook record', 'copybook.txt', 'copybook.dat', 'copybook'),
     ('select 1 in 10', 'select.txt', 'text.dat', 'select'),
+    ('variable records', 'variable.txt', 'variable.rdw', 'variable'),
 ]
 
 

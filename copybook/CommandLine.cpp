@@ -19,6 +19,7 @@ const char* const UsageText =
     "  --kanji-to CODE        target of DBCS fields: sjis or euc (default sjis)\n"
     "  --line-end END         none, CR, LF or CR,LF (default CR,LF)\n"
     "  --record NAME          the 01-level record to use (default: the first)\n"
+    "  --format FORMAT        fixed, rdw or bdw: writes the format= line (default: none)\n"
     "  --redefines NAME       use this REDEFINES item instead of the item it redefines\n"
     "                         (repeatable)\n"
     "  --free                 free-form source (default: fixed form, code in columns 8 to 72)\n"
@@ -76,6 +77,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     else if (argument == "--kanji-to") target = &options.KanjiTarget;
     else if (argument == "--line-end") target = &options.LineEnd;
     else if (argument == "--record") target = &options.Record;
+    else if (argument == "--format") target = &options.Format;
     else if (argument == "--redefines") target = &redefines;
     else if (argument == "--encoding") target = &encoding;
     if (target == nullptr) {
@@ -93,6 +95,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     if (value.empty() || (target == &options.TextCode && !IsTextCode(value)) ||
         (target == &options.KanjiCode && !IsKanjiCode(value)) ||
         (target == &options.KanjiTarget && !IsKanjiTarget(value)) ||
+        (target == &options.Format && !IsRecordFormat(value)) ||
         (target == &options.LineEnd && !LineEndValue(value, lineEnd)) ||
         (target == &encoding && !EncodingValue(value, options.Encoding))) {
       error = MsgBadOptionValue(argument, value);

@@ -15,6 +15,9 @@ namespace qorv::copybook {
 bool IsTextCode(std::string_view code) { return code == "ebc" || code == "ebck" || code == "ebca"; }
 bool IsKanjiCode(std::string_view code) { return code == "jisk" || code == "euck"; }
 bool IsKanjiTarget(std::string_view code) { return code == "sjis" || code == "euc"; }
+bool IsRecordFormat(std::string_view format) {
+  return format == "fixed" || format == "rdw" || format == "bdw";
+}
 
 bool LineEndValue(std::string_view end, std::string& value) {
   const std::string upper = ToUpper(end);
@@ -29,6 +32,14 @@ bool LineEndValue(std::string_view end, std::string& value) {
   return false;
 }
 
+namespace {
+
+// Records after descriptor words are as long as their data: a table of OCCURS ... DEPENDING ON
+// at the record's end ends where the record ends.
+bool VariableLength(std::string_view format) { return format == "rdw" || format == "bdw"; }
+
+}  // namespace
+
 TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions& options) {
   TCopybookResult result;
   TDiagnostics diagnostics;
@@ -40,10 +51,13 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
   if (!IsKanjiTarget(options.KanjiTarget))
     diagnostics.Error(0, MsgBadOptionValue("--kanji-to", options.KanjiTarget));
   if (!LineEndValue(options.LineEnd, lineEnd)) diagnostics.Error(0, MsgBadOptionValue("--line-end", options.LineEnd));
+  if (!options.Format.empty() && !IsRecordFormat(options.Format))
+    diagnostics.Error(0, MsgBadOptionValue("--format", options.Format));
   writer.TextCode = options.TextCode;
   writer.KanjiCode = options.KanjiCode;
   writer.KanjiTarget = options.KanjiTarget;
   writer.LineEnd = lineEnd;
+  writer.Format = options.Format;
 
   if (!diagnostics.HasErrors()) {
     const TSourceText text = ReadSourceText(source, options.FreeForm, options.Encoding, diagnostics);
@@ -51,7 +65,7 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
     TRecord record;
     TLayout layout;
     result.Written = !diagnostics.HasErrors() && BuildRecord(entries, options.Record, record, diagnostics) &&
-                     LayOutRecord(record, options.Redefines, layout, diagnostics) &&
+                     LayOutRecord(record, options.Redefines, VariableLength(options.Format), layout, diagnostics) &&
                      WriteInstructions(layout, writer, files, diagnostics);
     if (result.Written) {
       result.Instructions = std::move(files.Instructions);

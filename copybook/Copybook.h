@@ -17,6 +17,7 @@ struct TCopybookOptions {
   std::string KanjiTarget = "sjis";  // "sjis" or "euc"
   std::string LineEnd = "CR,LF";     // "none", "CR", "LF" or "CR,LF"
   std::string Record;                // the 01-level record to use; empty: the first
+  std::string Format;                // "fixed", "rdw" or "bdw": the "format=" line; empty: none
   std::vector<std::string> Redefines;  // REDEFINES items to use in place of what they redefine
   bool FreeForm = false;
   TSourceEncoding Encoding = TSourceEncoding::Auto;
@@ -35,6 +36,7 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
 bool IsTextCode(std::string_view code);
 bool IsKanjiCode(std::string_view code);
 bool IsKanjiTarget(std::string_view code);
+bool IsRecordFormat(std::string_view format);
 // The "code=" value for a --line-end value (letters in any case), "" for "none"; false if unknown.
 bool LineEndValue(std::string_view end, std::string& value);
 

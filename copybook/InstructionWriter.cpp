@@ -111,6 +111,7 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
 
   std::string instructions = "length=" + std::to_string(layout.RecordLength) + "\n";
   if (!options.LineEnd.empty()) instructions += "code=" + std::string(options.LineEnd) + "\n";
+  if (!options.Format.empty()) instructions += "format=" + std::string(options.Format) + "\n";
   for (const TLine& line : lines) {
     instructions += std::to_string(line.Start + 1) + "," + std::to_string(line.End) + "," +
                     std::string(line.From) + "," + std::string(line.To);

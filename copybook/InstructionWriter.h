@@ -18,6 +18,7 @@ struct TWriterOptions {
   std::string_view KanjiCode = "jisk";  // code of DBCS fields: "jisk" or "euck"
   std::string_view KanjiTarget = "sjis";
   std::string_view LineEnd = "CR,LF";  // the value of the "code=" line; empty for none
+  std::string_view Format;             // the value of the "format=" line; empty for none
 };
 
 struct TWrittenFiles {

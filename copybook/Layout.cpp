@@ -25,8 +25,8 @@ std::int64_t Times(std::int64_t size, std::int64_t count) {
 
 class TLayoutBuilder {
  public:
-  TLayoutBuilder(TRecord& record, TDiagnostics& diagnostics)
-      : Items(record.Items), Diagnostics(diagnostics) {}
+  TLayoutBuilder(TRecord& record, bool variableLength, TDiagnostics& diagnostics)
+      : Items(record.Items), VariableLength(variableLength), Diagnostics(diagnostics) {}
 
   bool Run(const std::vector<std::string>& redefines, TLayout& layout) {
     ComputeAlignments(0);
@@ -154,7 +154,7 @@ class TLayoutBuilder {
   // the copybook, once per item however often it occurs.
   void Report(int index) {
     const TItem& item = Items[index];
-    if (item.Occurs.Depending) Diagnostics.Warning(item.Line, MsgLargestOccurs(item.Name, item.Occurs.Max));
+    if (item.Occurs.Depending && !VariableLength) Diagnostics.Warning(item.Line, MsgLargestOccurs(item.Name, item.Occurs.Max));
     if (!item.IsGroup() && item.Kind == TFieldKind::Copied && item.Named)
       Diagnostics.Warning(item.Line, MsgCopiedUnchanged(item.Name, item.UsageWord));
     for (const int child : item.Children) {
@@ -189,15 +189,16 @@ class TLayoutBuilder {
   }
 
   std::vector<TItem>& Items;
+  bool VariableLength;
   TDiagnostics& Diagnostics;
 };
 
 }  // namespace
 
-bool LayOutRecord(TRecord& record, const std::vector<std::string>& redefines, TLayout& layout,
-                  TDiagnostics& diagnostics) {
+bool LayOutRecord(TRecord& record, const std::vector<std::string>& redefines, bool variableLength,
+                  TLayout& layout, TDiagnostics& diagnostics) {
   layout = TLayout{};
-  return TLayoutBuilder(record, diagnostics).Run(redefines, layout);
+  return TLayoutBuilder(record, variableLength, diagnostics).Run(redefines, layout);
 }
 
 }  // namespace qorv::copybook

@@ -29,8 +29,10 @@ struct TLayout {
   std::vector<TField> Fields;  // one per occurrence of each elementary item, in column order
 };
 
-// `redefines` holds the names given with --redefines. False when a message refuses the layout.
-bool LayOutRecord(TRecord& record, const std::vector<std::string>& redefines, TLayout& layout,
-                  TDiagnostics& diagnostics);
+// `redefines` holds the names given with --redefines; `variableLength` when the records are as
+// long as their data (no warning on OCCURS ... DEPENDING ON then). False when a message refuses
+// the layout.
+bool LayOutRecord(TRecord& record, const std::vector<std::string>& redefines, bool variableLength,
+                  TLayout& layout, TDiagnostics& diagnostics);
 
 }  // namespace qorv::copybook

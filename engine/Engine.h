@@ -39,6 +39,9 @@ struct TConvInstructions {
   char LineEnd = '0';     // '0' none, 'd' CR LF, 'm' CR, 'u' LF
   TRecordSelector Selector;
   char CaseOption = '0';  // '0' none, '1' lower into upper, '2' upper into lower
+  // 'f' fixed-length records, 'r' each record after a record descriptor word, 'b' blocks of such
+  // records after a block descriptor word, '?' a value the reader did not know.
+  char RecordFormat = 'f';
   std::int32_t EntryCount = 0;
   TConvEntry Entries[MaxEntries];
 };

@@ -13,6 +13,7 @@ inline constexpr std::string_view MsgTooManyEntries =
 inline constexpr std::string_view MsgRecordTooLong = "レコード長が5000バイトを超えています。";
 inline constexpr std::string_view MsgRecordLengthMissing =
     "レコード長が指定されていないか、1バイト未満です。";
+inline constexpr std::string_view MsgBadRecordFormat = "レコード形式の指定が誤っています。";
 inline constexpr std::string_view MsgSelectorStartAfterEnd =
     "レコードを選択するための文字列の開始位置が終了位置より小さい。";
 inline constexpr std::string_view MsgSelectorOutsideRecord =
@@ -42,6 +43,10 @@ inline constexpr std::string_view MsgOutputIsSourceFile =
 inline constexpr std::string_view MsgInstructionsInvalid = "変換指示データに誤りがあります。";
 inline constexpr std::string_view MsgInputReadFailed = "入力ファイルが読めなくなりました。";
 inline constexpr std::string_view MsgOutputWriteFailed = "出力ファイルに書き込めませんでした。";
+// A variable-length file whose descriptors cannot be right: the text, the 1-based offset of the
+// descriptor at fault, the end.
+inline constexpr std::string_view MsgFramingFault = "可変長レコードの長さ情報が不正です。（入力の ";
+inline constexpr std::string_view MsgFramingFaultEnd = " バイト目）";
 inline constexpr std::string_view MsgSummaryRead = "入力レコードは ";
 inline constexpr std::string_view MsgSummaryWritten = "件，出力レコードは ";
 inline constexpr std::string_view MsgSummaryEnd = "件でした。";
@@ -52,5 +57,7 @@ inline constexpr std::string_view MsgPackedDigitInvalid =
     "パック形式の数値桁のデータが不正です。０とみなします。";
 inline constexpr std::string_view MsgZonedDigitInvalid =
     "ゾーン形式の数値桁のデータが不正です。０とみなします。";
+// A variable-length record that ends inside a number range: the range is left out.
+inline constexpr std::string_view MsgRecordEndsInNumber = "レコードが数値項目の途中で終わっています。";
 
 }  // namespace qorv

@@ -98,6 +98,14 @@ const TCliCase CliCases[] = {
      "サイン桁の符号が不正です。正とみなします。\n"
      "入力レコードは 2件，出力レコードは 2件でした。\n",
      "30 30 32 30 31 32"},
+    {"VariableRecordEndsInANumber", "length=4\nformat=rdw\n1,1,ebc,jis\n2,4,pac,string\n",
+     "00 05 00 00 C1 00 07 00 00 C2 12 34", 0,
+     "レコードが数値項目の途中で終わっています。\n入力レコードは 2件，出力レコードは 2件でした。\n",
+     "00 05 00 00 41 00 05 00 00 42"},
+    {"FramingFaultExitsWithOne", "length=1\nformat=bdw\ncode=LF\n",
+     "00 0A 00 00 00 06 00 00 C1 C2 00 08 00 00 00 04", 1,
+     "可変長レコードの長さ情報が不正です。（入力の 11 バイト目）\n入力レコードは 1件，出力レコードは 1件でした。\n",
+     "C1 C2 0A"},
     {"BinaryTooLongRefused", "length=9\n1,9,bin,string\n", "00 00 00 00 00 00 00 00 01", 1,
      "バイナリの変換範囲が8バイトを超えています。\n変換指示データに誤りがあります。\n", ""},
 };

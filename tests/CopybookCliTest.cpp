@@ -61,6 +61,14 @@ TEST(CopybookCli, StandardInputAndOutput) {
   EXPECT_EQ(result.Stderr, Messages);
 }
 
+TEST(CopybookCli, FormatLineAfterTheLineEnd) {
+  TTempDir dir;
+  const std::string copybook = dir.Write("rec.cpy", Copybook);
+  const auto result = RunCopybook(dir, {"--format=bdw", "-"}, copybook);
+  EXPECT_EQ(result.Status, 0);
+  EXPECT_EQ(result.Stdout, "length=15\ncode=CR,LF\nformat=bdw\n1,4,ebck,jis\n5,7,pac,string,1\n");
+}
+
 // A refused copybook, or a file that cannot be written, leaves every output file as it was.
 TEST(CopybookCli, FailuresLeaveTheOutputFilesAsTheyWere) {
   TTempDir dir;
@@ -155,6 +163,7 @@ const TWrongCase WrongCases[] = {
     {"KanjiTarget", {"--kanji-to", "jis", "DIR/rec.cpy"}, "オプション --kanji-to の値「jis」は使えません。"},
     {"Encoding", {"--encoding", "latin1", "DIR/rec.cpy"}, "オプション --encoding の値「latin1」は使えません。"},
     {"LineEnd", {"--line-end", "CRLF", "DIR/rec.cpy"}, "オプション --line-end の値「CRLF」は使えません。"},
+    {"Format", {"--format", "vb", "DIR/rec.cpy"}, "オプション --format の値「vb」は使えません。"},
     {"EmptyRecordName", {"--record=", "DIR/rec.cpy"}, "オプション --record の値「」は使えません。"},
     {"MapOverInstructions",
      {"-o", "DIR/out.txt", "--map", "DIR/./out.txt", "DIR/rec.cpy"},

@@ -23,6 +23,7 @@ struct TCase {
   const char* Messages = "";      // every line, each ended by a line feed
   std::vector<std::string> Redefines = {};
   const char* Record = "";
+  const char* Format = "";  // --format: none
   const char* TextCode = "ebck";
   const char* KanjiCode = "jisk";
   const char* KanjiTarget = "sjis";
@@ -37,6 +38,7 @@ TCopybookResult Convert(const TCase& c) {
   options.Redefines = c.Redefines;
   options.Record = c.Record;
   options.TextCode = c.TextCode;
+  options.Format = c.Format;
   options.KanjiCode = c.KanjiCode;
   options.KanjiTarget = c.KanjiTarget;
   return ConvertCopybook(c.Source, options);
@@ -151,6 +153,13 @@ const TCase ConvertCases[] = {
      .Messages = "3行目: T の OCCURS DEPENDING ON は最大の 3 回で配置します。qorv は最大の長さの固定長レコードとして変換します。\n"
                  "4行目: U の OCCURS DEPENDING ON は最大の 2 回で配置します。qorv は最大の長さの固定長レコードとして変換します。\n"
                  "レコード長 9 バイト、変換行 2 行の変換指示データを作成しました。\n"},
+    {.Name = "OccursDependingInVariableRecordsHasNoWarning",
+     .Source = "01 R.\n 05 N PIC 9.\n 05 T OCCURS 1 TO 3 TIMES DEPENDING ON N PIC X(2).\n",
+     .Instructions = "length=7\nformat=rdw\n1,1,zon,string\n2,7,ebck,jis\n",
+     .Map = "N,1,1,1,2,zon,string,0\nT(1),2,3,3,4,ebck,jis,\nT(2),4,5,5,6,ebck,jis,\n"
+            "T(3),6,7,7,8,ebck,jis,\n",
+     .Messages = "レコード長 7 バイト、変換行 2 行の変換指示データを作成しました。\n",
+     .Format = "rdw"},
     {.Name = "RedefinesKeepsTheFirstDefinition",
      .Source = "01 R.\n 05 A PIC S9(5) COMP-3.\n 05 B REDEFINES A PIC X(3).\n 05 C REDEFINES A.\n"
                "  10 C1 PIC X.\n 05 D PIC X.\n",

@@ -1,4 +1,5 @@
-// Whole runs of random instruction sets over random records, through the record-by-record
+// Whole runs of random instruction sets over random records (of fixed length, or of any length
+// after descriptor words, now and then with a framing fault), through the record-by-record
 // reference loop and through the block loop at every kernel level this processor has, alone and
 // on two threads, with chunks and blocks small enough to cut records everywhere, some onto a full
 // disk or a file that cannot grow past a limit: the same output bytes, the same messages in the
@@ -90,17 +91,41 @@ class TRunMaker {
               "," + hex + "\n";
     }
 
+    // One run in three of records after descriptor words, of any length.
+    const char format = Pick({0, 0, 0, 0, 1, 2}) == 0 ? 'f' : Below(2) == 0 ? 'r' : 'b';
+    if (format != 'f') text += format == 'r' ? "format=rdw\n" : "format=bdw\n";
     const int records = Pick({0, 1, 3, 99, 100, 101, 250, 1000, 3000});
+    TBytes block;
     for (int r = 0; r < records; ++r) {
       TBytes record(static_cast<std::size_t>(length));
       for (auto& b : record) b = static_cast<std::uint8_t>(Random());
       for (const TRange& range : ranges) Fill(range, record.data() + range.Start - 1);
       if (selector && Below(2) == 0)
         std::copy(key.begin(), key.end(), record.begin() + keyStart - 1);
-      run.Input.insert(run.Input.end(), record.begin(), record.end());
+      if (format == 'f') {
+        run.Input.insert(run.Input.end(), record.begin(), record.end());
+        continue;
+      }
+      // Cut anywhere (to nothing now and then), whole, or with a tail beyond the layout.
+      switch (Below(4)) {
+        case 0: record.resize(static_cast<std::size_t>(Below(4) == 0 ? 0 : Below(length + 1))); break;
+        case 1: for (int i = Below(Below(8) == 0 ? 2000 : 30); i >= 0; --i) record.push_back(static_cast<std::uint8_t>(Random())); break;
+        default: break;
+      }
+      AddFramed(format, record, block, run.Input);
     }
-    for (int i = Below(3) == 0 ? Below(length) : 0; i > 0; --i)  // a piece of a record at the end
-      run.Input.push_back(static_cast<std::uint8_t>(Random()));
+    if (format == 'b' && !block.empty()) AddBlock(block, run.Input);
+    if (format == 'f') {
+      for (int i = Below(3) == 0 ? Below(length) : 0; i > 0; --i)  // a piece of a record at the end
+        run.Input.push_back(static_cast<std::uint8_t>(Random()));
+    } else if (Below(4) == 0 && !run.Input.empty()) {
+      // A framing fault: a byte of the file changed, or the file cut short.
+      if (Below(2) == 0) {
+        run.Input[static_cast<std::size_t>(Below(static_cast<int>(run.Input.size())))] ^= static_cast<std::uint8_t>(1 + Below(255));
+      } else {
+        run.Input.resize(static_cast<std::size_t>(Below(static_cast<int>(run.Input.size()))));
+      }
+    }
     run.Description = text;
     return run;
   }
@@ -159,6 +184,28 @@ class TRunMaker {
       }
     }
     return range;
+  }
+
+  // A record after its RDW; for 'b', into the block being filled, which goes out after a few
+  // records, in the extended form now and then.
+  void AddFramed(char format, const TBytes& record, TBytes& block, TBytes& input) {
+    const std::size_t length = record.size() + 4;
+    TBytes& to = format == 'b' ? block : input;
+    to.insert(to.end(), {static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0, 0});
+    to.insert(to.end(), record.begin(), record.end());
+    if (format == 'b' && (Below(4) == 0 || block.size() > 20000)) AddBlock(block, input);
+  }
+
+  void AddBlock(TBytes& block, TBytes& input) {
+    const std::size_t length = block.size() + 4;
+    if (Below(3) == 0) {
+      input.insert(input.end(), {static_cast<std::uint8_t>(0x80 | length >> 24), static_cast<std::uint8_t>(length >> 16),
+                                 static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    } else {
+      input.insert(input.end(), {static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0, 0});
+    }
+    input.insert(input.end(), block.begin(), block.end());
+    block.clear();
   }
 
   void Fill(const TRange& range, std::uint8_t* field) {
@@ -245,7 +292,7 @@ std::vector<TKernelLevel> Levels() {
 }
 
 TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoop) {
-  constexpr int Cases = 160;
+  constexpr int Cases = 200;
   std::mt19937 sizes(99);
   for (int n = 0; n < Cases; ++n) {
     const TRandomRun run = TRunMaker(1000u + static_cast<unsigned>(n)).Make();

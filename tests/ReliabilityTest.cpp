@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <random>
@@ -52,6 +53,60 @@ TEST(Reliability, SparseInputBeyondFourGibibytes) {
   EXPECT_EQ(std::filesystem::file_size(out), static_cast<std::uintmax_t>(Length + 1));
 }
 
+// A file in memory (/dev/shm) where it has room, else in `dir`, removed at the end: the pages
+// written into a sparse file of many descriptors then never go to a disk.
+class TScratchFile {
+ public:
+  explicit TScratchFile(const TTempDir& dir) {
+    struct statvfs shm {};
+    if (::statvfs("/dev/shm", &shm) == 0 &&
+        static_cast<unsigned long long>(shm.f_bavail) * shm.f_frsize > (2ULL << 30)) {
+      std::string pattern = "/dev/shm/qorv-test-XXXXXX";
+      const int fd = ::mkstemp(pattern.data());
+      if (fd >= 0) {
+        ::close(fd);
+        Path = pattern;
+        return;
+      }
+    }
+    Path = dir.Path("scratch.dat");
+  }
+  ~TScratchFile() { ::unlink(Path.c_str()); }
+  std::string Path;
+};
+
+TEST(Reliability, SparseRdwInputBeyondFourGibibytes) {
+  // 131,105 records of 32,756 bytes after their RDWs (4,294,999,800 bytes), then an RDW whose
+  // record runs past the end: the fault's offset lies past 2^32. Only the last whole record
+  // carries the key.
+  constexpr long long Records = 131105, Framed = 32760, Whole = Records * Framed, Size = Whole + 10;
+  TTempDir dir;
+  const TScratchFile scratch(dir);
+  const std::string& in = scratch.Path;
+  const int fd = ::open(in.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, Size), 0);
+  const unsigned char rdw[4] = {0x7F, 0xF8, 0x00, 0x00};  // 32,760
+  for (long long r = 0; r <= Records; ++r) ASSERT_EQ(::pwrite(fd, rdw, 4, r * Framed), 4);
+  const unsigned char key = 0xFF;
+  ASSERT_EQ(::pwrite(fd, &key, 1, Whole - Framed + 4), 1);
+  ::close(fd);
+
+  TRecordingHost host;
+  const std::string out = dir.Path("out.dat");
+  const auto status =
+      RunConversion(out, in, dir.Write("inst.txt", "length=5000\nformat=rdw\ncode=LF\nselect=1,1,ff\n"), host);
+  EXPECT_EQ(status, TRunStatus::Failed);
+  EXPECT_EQ(host.Messages, (TMessages{"可変長レコードの長さ情報が不正です。（入力の 4294999801 バイト目）",
+                                      SummaryText(Records, 1)}));
+  ASSERT_EQ(host.Progress.size(), static_cast<std::size_t>(Records / 100 + 1));
+  for (std::size_t k = 0; k + 1 < host.Progress.size(); ++k) {
+    const long long handled = static_cast<long long>(k + 1) * 100 * Framed;
+    ASSERT_EQ(host.Progress[k], handled * 100 / Size) << k;
+  }
+  EXPECT_EQ(std::filesystem::file_size(out), static_cast<std::uintmax_t>(Framed - 4 + 1));
+}
+
 TEST(Reliability, PipeInputIsConvertedWhole) {
   // A pipe reads as a file of size 0: the run must not divide by it, and must read to its end.
   TTempDir dir;
@@ -75,6 +130,32 @@ TEST(Reliability, PipeInputIsConvertedWhole) {
   const TBytes output = ReadFile(out);
   ASSERT_EQ(output.size(), 2500u);
   EXPECT_EQ(TBytes(output.end() - 10, output.end()), Bytes("record1249"));
+}
+
+TEST(Reliability, PipeOfBlocksIsTakenBlockByBlock) {
+  // A pipe has no size: each block is held whole before its records are converted, so the last
+  // block, which runs past the end, gives none of its records. 300 blocks of two records of 10
+  // bytes: 32 bytes a block.
+  TTempDir dir;
+  const std::string fifo = dir.Path("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    const std::string block = std::string("\x00\x20\x00\x00\x00\x0E\x00\x00", 8) + "record0001" +
+                              std::string("\x00\x0E\x00\x00", 4) + "record0002";
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(::write(fd, block.data(), block.size()), 32);
+    ASSERT_EQ(::write(fd, block.data(), 20), 20);
+    ::close(fd);
+  });
+  TRecordingHost host;
+  const std::string out = dir.Path("out.dat");
+  const auto status = RunConversion(out, fifo, dir.Write("inst.txt", "length=10\nformat=bdw\ncode=LF\n"), host);
+  feeder.join();
+  EXPECT_EQ(status, TRunStatus::Failed);
+  EXPECT_EQ(host.Messages, (TMessages{"可変長レコードの長さ情報が不正です。（入力の 9601 バイト目）",
+                                      SummaryText(600, 600)}));
+  EXPECT_EQ(host.Progress, std::vector<int>{100});
+  EXPECT_EQ(std::filesystem::file_size(out), 600u * 11);
 }
 
 TEST(Reliability, RandomBinaryInstructionFilesEndWithTheClosingMessage) {

@@ -20,6 +20,14 @@ std::string Summary(std::int64_t read, std::int64_t written) {
   return text;
 }
 
+// The descriptor at fault, counted from 1 as a user counts the bytes of a file.
+std::string FramingFaultText(std::int64_t offset) {
+  std::string text(MsgFramingFault);
+  text += std::to_string(offset + 1);
+  text += MsgFramingFaultEnd;
+  return text;
+}
+
 }  // namespace
 
 TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
@@ -76,6 +84,7 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
     return TRunStatus::Failed;
   }
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
+  if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(loop.FaultOffset));
   host.SetProgress(100);
   host.ShowRunMessage(Summary(loop.RecordsRead, loop.RecordsWritten));
   return loop.End == TLoopEnd::Finished ? TRunStatus::Completed : TRunStatus::Failed;

@@ -19,6 +19,7 @@ class TChecker {
 
   bool Run() {
     CheckRecordLength();
+    if (Instructions.RecordFormat == '?') Fail(MsgBadRecordFormat);
     if (Instructions.Selector.Enabled == '1') CheckSelector();
     for (int i = 0; i < Instructions.EntryCount; ++i) CheckEntry(Instructions.Entries[i]);
     SortAndFindOverlaps();

@@ -111,6 +111,15 @@ void ReadCaseLine(const char* line, char& caseOption) {
   }
 }
 
+// "format=" and a value recognised by its prefix, whatever follows it.
+void ReadFormatLine(const char* line, char& format) {
+  const char* value = line + 7;
+  format = StartsWith(value, "fixed") ? 'f'
+           : StartsWith(value, "rdw") ? 'r'
+           : StartsWith(value, "bdw") ? 'b'
+                                      : '?';
+}
+
 void ReadConversionLine(char* line, TConvEntry& entry) {
   entry = TConvEntry{};  // fields the line does not give are 0 and empty names
   SplitFields(line, 0, [&](int field, const char* text) {
@@ -143,6 +152,8 @@ void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost
       ReadSelectLine(line, instructions.Selector);
     } else if (StartsWith(line, "convert=")) {
       ReadCaseLine(line, instructions.CaseOption);
+    } else if (StartsWith(line, "format=")) {
+      ReadFormatLine(line, instructions.RecordFormat);
     } else {
       ReadConversionLine(line, instructions.Entries[instructions.EntryCount]);
       if (++instructions.EntryCount == MaxEntries) {

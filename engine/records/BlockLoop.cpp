@@ -119,6 +119,7 @@ class TBlockLoop {
 
 TLoopResult RunBlockLoop(const TConvInstructions& instructions, TInputFile& input,
                          TOutputFile& output, TRunHost& host, const TLoopOptions& options) {
+  if (instructions.RecordFormat != 'f') return RunVariableBlockLoop(instructions, input, output, host, options);
   if (ParallelLoopPays(instructions, input, output, options)) {
     if (const std::optional<TLoopResult> result = RunParallelLoop(instructions, input, output, host, options))
       return *result;

@@ -1,17 +1,17 @@
 // The record loop in its plainest form: one record at a time, each range in turn through the
-// plain loops, messages shown as they are met. Kept as the reference of the block loop.
+// plain loops, messages shown as they are met. Kept as the reference of the block loop, for
+// fixed-length records and for records framed by descriptor words.
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "fields/BinaryNumber.h"
-#include "fields/ByteKernels.h"
-#include "fields/PackedDecimal.h"
+#include "records/PlainRecord.h"
 #include "records/RangePlan.h"
+#include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
-#include "fields/ZonedDecimal.h"
+#include "records/VariableRecords.h"
 
 namespace qorv {
 
@@ -25,30 +25,6 @@ std::size_t OutputBlockBytes(const TLoopOptions& options, std::size_t outputLeng
 }
 
 namespace {
-
-// A character range through the plain loops; returns the new output position.
-int ConvertPlainCharRange(const TRangePlan& plan, const std::uint8_t* record, std::uint8_t* output,
-                          int outputPos) {
-  const std::uint8_t* in = record + plan.Start;
-  std::uint8_t* out = output + outputPos;
-  const auto length = static_cast<std::size_t>(plan.Length);
-  switch (plan.Kind) {
-    case TRangeKind::SingleByte:
-      TranslateBytesPlain(in, length, out, *plan.Table);
-      return outputPos + plan.Length;
-    case TRangeKind::Kanji:
-      if (plan.Kanji.ToSjis) {
-        JisToSjisBytesPlain(in, length & ~std::size_t{1}, out, plan.Kanji.InputMask);
-      } else {
-        for (std::size_t i = 0; i < (length & ~std::size_t{1}); ++i)
-          out[i] = (in[i] & plan.Kanji.InputMask) ^ 0x80;  // JisToEuc
-      }
-      if (length % 2 != 0) out[length - 1] = in[length - 1];
-      return outputPos + plan.Length;
-    default:
-      return outputPos;  // an EBCDIC range into any target but "jis" writes nothing
-  }
-}
 
 class TRecordByRecord {
  public:
@@ -67,6 +43,10 @@ class TRecordByRecord {
       case 'u': LineEnd[0] = 0x0A; LineEndLength = 1; break;
       default: break;
     }
+    Variable = instructions.RecordFormat != 'f';
+    // A variable-length record's tail beyond the layout is copied, and an output RDW goes before
+    // a record without a line end.
+    if (Variable) recordOutput += MaxVariableRecordTail(instructions) + (LineEndLength == 0 ? DescriptorBytes : 0);
     const auto outputLength = static_cast<std::size_t>(recordOutput + LineEndLength);
     ChunkBytes = options.ChunkBytes;
     BlockBytes = OutputBlockBytes(options, outputLength);
@@ -76,7 +56,7 @@ class TRecordByRecord {
 
   TLoopResult Run() {
     TLoopResult result;
-    result.End = Loop();
+    result.End = Variable ? VariableLoop(result.FaultOffset) : Loop();
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
     return result;
@@ -102,48 +82,58 @@ class TRecordByRecord {
     }
   }
 
-  bool HandleRecord(const std::uint8_t* record) {
+  // Records after descriptor words, found by the walker in chunks read as the fixed-length loop
+  // reads them; a chunk grows only to hold one record (or, from a pipe, one block) whole.
+  TLoopEnd VariableLoop(std::int64_t& faultOffset) {
+    InputLength = Input.Size();
+    TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
+    TGrowingBuffer buffer(ChunkBytes);
+    std::int64_t base = 0;
+    for (;;) {
+      TFrame frame;
+      const bool atEnd = Input.AtEnd() && !Input.Failed();
+      const TFrameStep step = walker.Next(buffer.Data(), base, buffer.Held(), atEnd, frame);
+      if (step == TFrameStep::Record) {
+        const std::uint8_t* data = buffer.Data() + (frame.Offset + DescriptorBytes - base);
+        if (!HandleRecord(data, frame.Length, frame.Offset + DescriptorBytes + frame.Length))
+          return TLoopEnd::WriteFailed;
+        continue;
+      }
+      if (step == TFrameStep::Fault) faultOffset = walker.FaultOffset();
+      if (step != TFrameStep::NeedMore) {
+        const bool flushed = Flush();
+        if (!flushed) return TLoopEnd::WriteFailed;
+        return step == TFrameStep::End ? TLoopEnd::Finished : TLoopEnd::FramingFault;
+      }
+      if (Input.Failed()) {
+        if (RecordsRead == 0) return TLoopEnd::FirstReadFailed;
+        return Flush() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
+      }
+      base += static_cast<std::int64_t>(buffer.Drop(static_cast<std::size_t>(walker.Position() - base)));
+      buffer.Fill(Input, ChunkBytes);
+    }
+  }
+
+  // `endOffset`: the input offset after the record, from which the progress of a variable-length
+  // record is counted.
+  bool HandleRecord(const std::uint8_t* record, int length = -1, std::int64_t endOffset = 0) {
     ++RecordsRead;
+    if (length < 0) length = static_cast<int>(RecordLength);
     if (RecordsRead % 100 == 0) {
-      const int position = ProgressAt(RecordsRead, static_cast<std::int64_t>(RecordLength), InputLength);
+      const int position =
+          Variable ? ProgressAt(endOffset, 1, InputLength)
+                   : ProgressAt(RecordsRead, static_cast<std::int64_t>(RecordLength), InputLength);
       if (position >= 0) Host.SetProgress(position);
     }
-    if (Instructions.Selector.Enabled == '1' && !CarriesKey(Instructions.Selector, record)) return true;
+    const TRecordSelector& selector = Instructions.Selector;
+    if (selector.Enabled == '1' && (length < selector.EndColumn || !CarriesKey(selector, record)))
+      return true;
 
     std::uint8_t* out = OutputBlock.get() + OutputHeld;
-    int in = 0;
-    int pos = 0;
-    for (int i = 0; i < Instructions.EntryCount; ++i) {
-      const TRangePlan& plan = Plans[i];
-      const int gap = plan.Start - in;
-      if (gap > 0) {
-        std::memcpy(out + pos, record + in, static_cast<std::size_t>(gap));
-        pos += gap;
-        in = plan.Start;
-      }
-      switch (plan.Kind) {
-        case TRangeKind::Packed:
-          pos = ConvertPackedRange(record, plan.Length, plan.PackedKind, in, out, pos,
-                                   plan.Decimals, Host);
-          break;
-        case TRangeKind::Zoned:
-          pos = ConvertZonedRange(record, plan.Length, in, out, pos, plan.Decimals, Host);
-          break;
-        case TRangeKind::Binary:
-          pos = ConvertBinaryRange(record, plan.Length, plan.BinarySigned, in, out, pos,
-                                   plan.Decimals);
-          break;
-        default:
-          pos = ConvertPlainCharRange(plan, record, out, pos);
-          break;
-      }
-      in += plan.Length;
-    }
-    const int rest = static_cast<int>(RecordLength) - in;
-    if (rest > 0) {
-      std::memcpy(out + pos, record + in, static_cast<std::size_t>(rest));
-      pos += rest;
-    }
+    // Without a line end, a variable-length output record goes after an RDW of its own.
+    const int head = Variable && LineEndLength == 0 ? DescriptorBytes : 0;
+    int pos = head + ConvertPlainRecord(Plans, Instructions.EntryCount, record, length, out + head, Host);
+    if (head > 0) PutRecordDescriptor(out, pos);
     out[pos] = LineEnd[0];
     out[pos + 1] = LineEnd[1];
     pos += LineEndLength;
@@ -175,6 +165,7 @@ class TRecordByRecord {
   TRangePlan Plans[MaxEntries];
   std::uint8_t LineEnd[2] = {};
   int LineEndLength = 0;
+  bool Variable = false;
   std::size_t RecordLength = 0;
   std::size_t ChunkBytes = 0;
   std::size_t BlockBytes = 0;

@@ -29,10 +29,13 @@ struct TLoopOptions {
   std::size_t BlockBytes = std::size_t{256} << 10;
 };
 
-enum class TLoopEnd { Finished, FirstReadFailed, LaterReadFailed, WriteFailed };
+// FramingFault: a descriptor of a variable-length file cannot be right; the records before it
+// were handled.
+enum class TLoopEnd { Finished, FirstReadFailed, LaterReadFailed, WriteFailed, FramingFault };
 
 struct TLoopResult {
   TLoopEnd End = TLoopEnd::Finished;
+  std::int64_t FaultOffset = -1;  // FramingFault: the 0-based input offset of the descriptor
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;
 };
@@ -40,6 +43,10 @@ struct TLoopResult {
 // For instructions that passed the checks.
 TLoopResult RunBlockLoop(const TConvInstructions& instructions, TInputFile& input,
                          TOutputFile& output, TRunHost& host, const TLoopOptions& options);
+// The block loop for records after descriptor words ("format=rdw" and "format=bdw"), on the
+// calling thread.
+TLoopResult RunVariableBlockLoop(const TConvInstructions& instructions, TInputFile& input,
+                                 TOutputFile& output, TRunHost& host, const TLoopOptions& options);
 TLoopResult RunRecordByRecordLoop(const TConvInstructions& instructions, TInputFile& input,
                                   TOutputFile& output, TRunHost& host, const TLoopOptions& options);
 

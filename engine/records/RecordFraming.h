@@ -1,0 +1,100 @@
+// Record boundaries of variable-length files: the descriptor words walked in file order, each
+// checked, up to the first one that cannot be right. Every loop over such a file finds its
+// records here, and so can anything that needs their boundaries without converting them.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "files/FileIO.h"
+
+namespace qorv {
+
+// The bytes of a descriptor word (an RDW before each record, a BDW before each block).
+inline constexpr int DescriptorBytes = 4;
+// The largest record with its RDW, and the largest block of a BDW of the short form.
+inline constexpr std::int32_t MaxDescribedLength = 32760;
+
+// A record found: the file offset of its RDW, and the bytes of data that follow the RDW.
+struct TFrame {
+  std::int64_t Offset = 0;
+  std::int32_t Length = 0;
+};
+
+enum class TFrameStep {
+  Record,    // a record was found
+  NeedMore,  // the bytes held end before the next record can be known: read up to Needed()
+  End,       // the file ends after a whole record or block (or is empty)
+  Fault,     // the descriptor at FaultOffset() cannot be right
+};
+
+class TDescriptorWalker {
+ public:
+  // `format`: 'r' (records after RDWs) or 'b' (blocks after BDWs, each filled with records after
+  // RDWs). `offset`: the file offset of the first descriptor, a BDW for 'b'. `fileSize`: the size
+  // of the file where known (a regular file), or -1: a block that would run past it is refused at
+  // its BDW at once; without it, the whole block must be held before its first record is given.
+  TDescriptorWalker(char format, std::int64_t offset, std::int64_t fileSize);
+
+  // The next record from `bytes`, which hold the file's bytes from offset `base` on (`size` of
+  // them, starting at or before Position()); `atEnd` when the file ends right after them. On
+  // Record, `frame` is set and its data lies wholly in `bytes`.
+  TFrameStep Next(const std::uint8_t* bytes, std::int64_t base, std::size_t size, bool atEnd,
+                  TFrame& frame);
+
+  // The file offset of the first byte not yet taken: bytes before it are no longer needed.
+  std::int64_t Position() const { return Position_; }
+  // After NeedMore: the file offset up to which bytes must be held to go on.
+  std::int64_t Needed() const { return Needed_; }
+  // After Fault: the 0-based file offset of the descriptor at fault (or of the first of the 1
+  // to 3 bytes too few for one).
+  std::int64_t FaultOffset() const { return Fault_; }
+
+ private:
+  TFrameStep Stop(TFrameStep step, std::int64_t at);
+
+  bool Blocked;
+  std::int64_t FileSize;
+  std::int64_t Position_;
+  std::int64_t BlockEnd = -1;  // the end of the block being walked; -1 before a BDW is read
+  std::int64_t Needed_ = 0;
+  std::int64_t Fault_ = -1;
+};
+
+// The record boundaries of a file that can be read at any offset (a regular file), without
+// converting anything: walks its descriptors from `offset` (a descriptor's, a BDW's for 'b'),
+// reading a chunk at a time, and calls onRecord(const TFrame&) for each record in file order until
+// it returns false. Returns how the walk ended: Record when onRecord stopped it, End at the end of
+// the file, Fault with `faultOffset` set, NeedMore when a read failed.
+template <typename TOnRecord>
+TFrameStep WalkDescriptors(const TInputFile& input, char format, std::int64_t offset, TOnRecord onRecord,
+                           std::int64_t& faultOffset, std::size_t chunkBytes = std::size_t{1} << 20) {
+  TDescriptorWalker walker(format, offset, input.Seekable() ? input.Size() : -1);
+  std::vector<std::uint8_t> held;
+  std::int64_t base = offset;
+  bool atEnd = false;
+  for (;;) {
+    TFrame frame;
+    const TFrameStep step = walker.Next(held.data(), base, held.size(), atEnd, frame);
+    if (step == TFrameStep::Record) {
+      if (!onRecord(frame)) return step;
+      continue;
+    }
+    if (step == TFrameStep::Fault) faultOffset = walker.FaultOffset();
+    if (step != TFrameStep::NeedMore) return step;
+    held.erase(held.begin(), held.begin() + (walker.Position() - base));
+    base = walker.Position();
+    const std::size_t want = std::max<std::size_t>(chunkBytes, static_cast<std::size_t>(walker.Needed() - base));
+    const std::size_t kept = held.size();
+    held.resize(kept + want);
+    bool failed = false;
+    const std::size_t got = input.ReadAt(base + static_cast<std::int64_t>(kept), held.data() + kept, want, failed);
+    held.resize(kept + got);
+    if (failed) return TFrameStep::NeedMore;
+    atEnd = got < want;
+  }
+}
+
+}  // namespace qorv

@@ -1,0 +1,275 @@
+// The block loop over records after descriptor words. The walker finds the records of a chunk;
+// those that hold every range (the layout's end or more) and that the selector keeps are gathered
+// a batch at a time, the layout's bytes at a fixed stride, and converted segment by segment as
+// fixed-length records are; then the records are put out in file order: progress, messages and
+// output, each an RDW or a line end, the converted layout, the bytes beyond it. A record that ends
+// inside the layout goes through the reference conversion at its turn. A full block of output is
+// written on a second thread while the next one fills; what the records show is held back until
+// the write of the block before theirs is known to have gone through, so the host sees what a
+// record-by-record run shows, up to the record after which a write failed.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Messages.h"
+#include "records/BlockConverter.h"
+#include "records/BlockWriter.h"
+#include "records/PlainRecord.h"
+#include "records/RangePlan.h"
+#include "records/RecordLoops.h"
+#include "records/RecordSelector.h"
+#include "records/VariableRecords.h"
+
+namespace qorv {
+namespace {
+
+// Frames walked before a batch is put out, whatever number of them the batch converts.
+constexpr std::size_t MaxGroupFrames = 4 * TBlockConverter::MaxBatchRecords;
+
+// What a record shows, held back: a progress position, or a message of CallMessages.
+struct TCall {
+  bool Progress;
+  std::int32_t Value;
+};
+
+// The messages a record can show: those of the number fields, then the cut number range.
+const std::string_view CallMessages[] = {FieldMessages[0], FieldMessages[1], FieldMessages[2],
+                                         MsgRecordEndsInNumber};
+
+// Takes the messages of the reference conversion as calls.
+class TCallHost final : public TRunHost {
+ public:
+  explicit TCallHost(std::vector<TCall>& calls) : Calls(calls) {}
+  void ShowRunMessage(std::string_view text) override {
+    std::int32_t message = 0;
+    while (message + 1 < static_cast<std::int32_t>(std::size(CallMessages)) && CallMessages[message] != text)
+      ++message;
+    Calls.push_back({false, message});
+  }
+  void SetProgress(int) override {}
+
+ private:
+  std::vector<TCall>& Calls;
+};
+
+// Whether full blocks are written on a thread of their own.
+bool WritesInBackground(const TLoopOptions& options) {
+  return options.Threads == TThreads::Always ||
+         (options.Threads == TThreads::Auto && std::thread::hardware_concurrency() >= 2);
+}
+
+class TVariableLoop {
+ public:
+  TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
+                TRunHost& host, const TLoopOptions& options)
+      : Instructions(instructions), Input(input), Host(host), CallHost(Calls) {
+    int recordOutput = instructions.RecordLength;
+    for (int i = 0; i < instructions.EntryCount; ++i) {
+      Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
+      recordOutput += MaxOutputLength(Plans[i]) - Plans[i].Length;
+      Layout = std::max(Layout, instructions.Entries[i].EndColumn);
+    }
+    switch (instructions.LineEnd) {
+      case 'd': LineEnd[0] = 0x0D; LineEnd[1] = 0x0A; LineEndLength = 2; break;
+      case 'm': LineEnd[0] = 0x0D; LineEndLength = 1; break;
+      case 'u': LineEnd[0] = 0x0A; LineEndLength = 1; break;
+      default: break;
+    }
+    Head = LineEndLength == 0 ? DescriptorBytes : 0;
+    const auto outputLength = static_cast<std::size_t>(recordOutput + MaxVariableRecordTail(instructions) +
+                                                       Head + LineEndLength);
+    ChunkBytes = options.ChunkBytes;
+    BlockBytes = OutputBlockBytes(options, outputLength);
+    for (auto& block : OutputBlocks) block.reset(new std::uint8_t[BlockBytes + outputLength + 2]);
+    Writer = std::make_unique<TBlockWriter>(output, WritesInBackground(options));
+    if (Layout > 0) {
+      // The layout up to the end of its last range, with no line end: every batched record
+      // converts into LayoutOutput bytes, and its bytes beyond are copied.
+      auto layout = std::make_unique<TConvInstructions>(instructions);
+      layout->RecordLength = Layout;
+      layout->LineEnd = '0';
+      Converter = std::make_unique<TBlockConverter>(*layout, options.Kernels);
+      LayoutOutput = static_cast<std::size_t>(Converter->Plan().OutputLength);
+      // Zeroed once, so the read-ahead past the last record never meets unset bytes.
+      BatchIn.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * Layout + BatchPad]());
+      BatchOut.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * LayoutOutput]);
+    }
+    Group.reserve(MaxGroupFrames);
+  }
+
+  TLoopResult Run() {
+    TLoopResult result;
+    result.End = Loop(result.FaultOffset);
+    result.RecordsRead = RecordsRead;
+    result.RecordsWritten = RecordsWritten;
+    return result;
+  }
+
+ private:
+  // A record of the group being walked: where its data lies, how long it is, its end in the
+  // input, and its place in the batch (-1: not kept, -2: kept, converted at its turn).
+  struct TGroupRecord {
+    const std::uint8_t* Data;
+    std::int32_t Length;
+    std::int32_t Slot;
+    std::int64_t End;
+  };
+  static constexpr std::int32_t NotKept = -1;
+  static constexpr std::int32_t Alone = -2;
+
+  TLoopEnd Loop(std::int64_t& faultOffset) {
+    InputLength = Input.Size();
+    TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
+    TGrowingBuffer buffer(ChunkBytes);
+    std::int64_t base = 0;
+    const TRecordSelector& selector = Instructions.Selector;
+    const bool selective = selector.Enabled == '1';
+    for (;;) {
+      TFrame frame;
+      const bool atEnd = Input.AtEnd() && !Input.Failed();
+      Group.clear();
+      std::int32_t batched = 0;
+      TFrameStep step;
+      while ((step = walker.Next(buffer.Data(), base, buffer.Held(), atEnd, frame)) == TFrameStep::Record) {
+        const std::uint8_t* data = buffer.Data() + (frame.Offset + DescriptorBytes - base);
+        const bool kept = !selective || (frame.Length >= selector.EndColumn && CarriesKey(selector, data));
+        std::int32_t slot = kept ? Alone : NotKept;
+        if (kept && Layout > 0 && frame.Length >= Layout) {
+          std::memcpy(BatchIn.get() + static_cast<std::size_t>(batched) * Layout, data,
+                      static_cast<std::size_t>(Layout));
+          slot = batched++;
+        }
+        Group.push_back({data, frame.Length, slot, frame.Offset + DescriptorBytes + frame.Length});
+        if (batched == static_cast<std::int32_t>(TBlockConverter::MaxBatchRecords) ||
+            Group.size() == MaxGroupFrames)
+          break;
+      }
+      if (!PutOutGroup(batched)) return TLoopEnd::WriteFailed;
+      if (step == TFrameStep::Record) continue;
+      if (step == TFrameStep::Fault) faultOffset = walker.FaultOffset();
+      if (step != TFrameStep::NeedMore) {
+        if (!Finish()) return TLoopEnd::WriteFailed;
+        return step == TFrameStep::End ? TLoopEnd::Finished : TLoopEnd::FramingFault;
+      }
+      if (Input.Failed()) {
+        if (RecordsRead == 0) return TLoopEnd::FirstReadFailed;
+        return Finish() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
+      }
+      base += static_cast<std::int64_t>(buffer.Drop(static_cast<std::size_t>(walker.Position() - base)));
+      buffer.Fill(Input, ChunkBytes);
+    }
+  }
+
+  // Converts the batch of the group, then puts out every record of the group in order, as the
+  // record-by-record loop does. False when a block was not written.
+  bool PutOutGroup(std::int32_t batched) {
+    Events.clear();
+    if (batched > 0)
+      Converter->Convert(BatchIn.get(), static_cast<std::size_t>(batched), BatchOut.get(), 0, nullptr, 0,
+                         Events);
+    std::size_t event = 0;
+    for (const TGroupRecord& record : Group) {
+      ++RecordsRead;
+      if (RecordsRead % 100 == 0) {
+        const int position = ProgressAt(record.End, 1, InputLength);
+        if (position >= 0) Calls.push_back({true, position});
+      }
+      if (record.Slot == NotKept) continue;
+      std::uint8_t* out = OutputBlocks[Filling].get() + OutputHeld;
+      int pos = Head;
+      if (record.Slot == Alone) {
+        pos += ConvertPlainRecord(Plans, Instructions.EntryCount, record.Data, record.Length, out + Head, CallHost);
+      } else {
+        for (; event < Events.size() && Events[event].Record == static_cast<std::uint32_t>(record.Slot); ++event)
+          Calls.push_back({false, static_cast<std::int32_t>(Events[event].Message)});
+        std::memcpy(out + pos, BatchOut.get() + static_cast<std::size_t>(record.Slot) * LayoutOutput, LayoutOutput);
+        pos += static_cast<int>(LayoutOutput);
+        const std::int32_t tail = record.Length - Layout;
+        std::memcpy(out + pos, record.Data + Layout, static_cast<std::size_t>(tail));
+        pos += tail;
+      }
+      if (Head > 0) PutRecordDescriptor(out, pos);
+      out[pos] = LineEnd[0];
+      out[pos + 1] = LineEnd[1];
+      pos += LineEndLength;
+      OutputHeld += static_cast<std::size_t>(pos);
+      ++RecordsWritten;
+      if (OutputHeld >= BlockBytes && !HandOverBlock()) return false;
+    }
+    return true;
+  }
+
+  // The block being filled is full, after the record just put out: once the block before it is
+  // written, shows what the records since then show and hands this one over, the bytes beyond it
+  // going to the front of the other block. False when the block before was not written.
+  bool HandOverBlock() {
+    if (!Writer->Wait()) return false;
+    ShowCalls();
+    std::uint8_t* full = OutputBlocks[Filling].get();
+    Writer->Write(full, BlockBytes);
+    Filling ^= 1;
+    OutputHeld -= BlockBytes;
+    std::memcpy(OutputBlocks[Filling].get(), full + BlockBytes, OutputHeld);
+    return true;
+  }
+
+  // The end of the records: once the last full block is written, what is left to show, then the
+  // last piece of a block.
+  bool Finish() {
+    if (!Writer->Wait()) return false;
+    ShowCalls();
+    Writer->Write(OutputBlocks[Filling].get(), OutputHeld);
+    OutputHeld = 0;
+    return Writer->Wait();
+  }
+
+  void ShowCalls() {
+    for (const TCall& call : Calls) {
+      if (call.Progress) {
+        Host.SetProgress(call.Value);
+      } else {
+        Host.ShowRunMessage(CallMessages[call.Value]);
+      }
+    }
+    Calls.clear();
+  }
+
+  const TConvInstructions& Instructions;
+  TInputFile& Input;
+  TRunHost& Host;
+  std::vector<TCall> Calls;  // what the records put out since the last block handed over show
+  TCallHost CallHost;
+  TRangePlan Plans[MaxEntries];
+  std::int32_t Layout = 0;  // the end of the last range: the bytes a batched record converts
+  std::size_t LayoutOutput = 0;
+  std::uint8_t LineEnd[2] = {};
+  int LineEndLength = 0;
+  int Head = 0;  // the output RDW's bytes, where there is no line end
+  std::size_t ChunkBytes = 0;
+  std::size_t BlockBytes = 0;
+  std::int64_t InputLength = 0;
+  std::int64_t RecordsRead = 0;
+  std::int64_t RecordsWritten = 0;
+  std::unique_ptr<TBlockConverter> Converter;
+  std::unique_ptr<std::uint8_t[]> BatchIn;
+  std::unique_ptr<std::uint8_t[]> BatchOut;
+  std::vector<TGroupRecord> Group;
+  std::vector<TFieldEvent> Events;
+  // Two blocks of output: one being filled (with room for a record that runs past its end), the
+  // other being written.
+  std::unique_ptr<std::uint8_t[]> OutputBlocks[2];
+  int Filling = 0;
+  std::size_t OutputHeld = 0;
+  std::unique_ptr<TBlockWriter> Writer;  // last, so that it stops before the blocks go
+};
+
+}  // namespace
+
+TLoopResult RunVariableBlockLoop(const TConvInstructions& instructions, TInputFile& input,
+                                 TOutputFile& output, TRunHost& host, const TLoopOptions& options) {
+  return std::make_unique<TVariableLoop>(instructions, input, output, host, options)->Run();
+}
+
+}  // namespace qorv

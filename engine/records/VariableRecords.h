@@ -1,0 +1,71 @@
+// What the loops over variable-length records share: the input area that grows to hold a whole
+// record (or block), the RDW put before an output record, and the room an output record needs.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "Engine.h"
+#include "files/FileIO.h"
+#include "records/RecordFraming.h"
+
+namespace qorv {
+
+// The most data bytes of a variable-length record beyond the layout's `length=` bytes: its output
+// record may be longer than a fixed-length one by this much.
+inline int MaxVariableRecordTail(const TConvInstructions& instructions) {
+  return std::max(0, MaxDescribedLength - DescriptorBytes - instructions.RecordLength);
+}
+
+// The RDW of an output record of `length` bytes, the RDW included, in the same IBM form as the
+// input's: the length big-endian in bytes 1-2 (up to 65,535, as conversions may widen a record
+// past 32,760), bytes 3-4 zero.
+// The longest output record: the data bytes of the longest record, each of the layout's widened to
+// at most five (a one-byte binary field writes a sign, three digits and a point), and its RDW.
+static_assert(MaxDescribedLength + 4 * MaxRecordLength <= 0xFFFF,
+              "an output record must fit the two length bytes of its RDW");
+inline void PutRecordDescriptor(std::uint8_t* out, int length) {
+  out[0] = static_cast<std::uint8_t>(length >> 8);
+  out[1] = static_cast<std::uint8_t>(length);
+  out[2] = 0;
+  out[3] = 0;
+}
+
+// Input bytes held from some file offset on: read a chunk at a time, the bytes already taken
+// dropped from the front, the area doubled only when a record or block needs more than it holds.
+class TGrowingBuffer {
+ public:
+  explicit TGrowingBuffer(std::size_t chunkBytes)
+      : Capacity(chunkBytes + MaxDescribedLength), Area(new std::uint8_t[Capacity]) {}
+
+  const std::uint8_t* Data() const { return Area.get(); }
+  std::size_t Held() const { return Used; }
+
+  // Drops the first `bytes` held; returns them.
+  std::size_t Drop(std::size_t bytes) {
+    std::memmove(Area.get(), Area.get() + bytes, Used - bytes);
+    Used -= bytes;
+    return bytes;
+  }
+
+  // Reads up to `chunkBytes` more, growing the area first when it is full.
+  void Fill(TInputFile& input, std::size_t chunkBytes) {
+    if (Used == Capacity) {
+      std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[2 * Capacity]);
+      std::memcpy(larger.get(), Area.get(), Used);
+      Area = std::move(larger);
+      Capacity *= 2;
+    }
+    Used += input.Read(Area.get() + Used, std::min(chunkBytes, Capacity - Used));
+  }
+
+ private:
+  std::size_t Capacity;
+  std::unique_ptr<std::uint8_t[]> Area;
+  std::size_t Used = 0;
+};
+
+}  // namespace qorv
