@@ -22,6 +22,9 @@ const char* const UsageText =
     "  --redefines NAME       use this REDEFINES item instead of the item it redefines\n"
     "                         (repeatable)\n"
     "  --free                 free-form source (default: fixed form, code in columns 8 to 72)\n"
+    "  --limits LIMITS        host: records up to 32760 bytes and 9999 conversion lines, with\n"
+    "                         limits=host written first where needed (default); spec: refuse\n"
+    "                         what needs more than 5000 bytes or 99 lines\n"
     "  --help, --version\n"
     "\n"
     "COPYBOOK \"-\" reads standard input. Messages go to standard error, one per line.\n"
@@ -74,6 +77,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     else if (argument == "--line-end") target = &options.LineEnd;
     else if (argument == "--record") target = &options.Record;
     else if (argument == "--redefines") target = &redefines;
+    else if (argument == "--limits") target = &options.Limits;
     if (target == nullptr) {
       error = MsgUnknownOption(argument);
       return false;
@@ -89,7 +93,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     if (value.empty() || (target == &options.TextCode && !IsTextCode(value)) ||
         (target == &options.KanjiCode && !IsKanjiCode(value)) ||
         (target == &options.KanjiTarget && !IsKanjiTarget(value)) ||
-        (target == &options.LineEnd && !LineEndValue(value, lineEnd))) {
+        (target == &options.LineEnd && !LineEndValue(value, lineEnd)) ||
+        (target == &options.Limits && !IsLimits(value))) {
       error = MsgBadOptionValue(argument, value);
       return false;
     }

@@ -15,6 +15,7 @@ namespace qorv::copybook {
 bool IsTextCode(std::string_view code) { return code == "ebc" || code == "ebck" || code == "ebca"; }
 bool IsKanjiCode(std::string_view code) { return code == "jisk" || code == "euck"; }
 bool IsKanjiTarget(std::string_view code) { return code == "sjis" || code == "euc"; }
+bool IsLimits(std::string_view limits) { return limits == "host" || limits == "spec"; }
 
 bool LineEndValue(std::string_view end, std::string& value) {
   const std::string upper = ToUpper(end);
@@ -40,10 +41,12 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
   if (!IsKanjiTarget(options.KanjiTarget))
     diagnostics.Error(0, MsgBadOptionValue("--kanji-to", options.KanjiTarget));
   if (!LineEndValue(options.LineEnd, lineEnd)) diagnostics.Error(0, MsgBadOptionValue("--line-end", options.LineEnd));
+  if (!IsLimits(options.Limits)) diagnostics.Error(0, MsgBadOptionValue("--limits", options.Limits));
   writer.TextCode = options.TextCode;
   writer.KanjiCode = options.KanjiCode;
   writer.KanjiTarget = options.KanjiTarget;
   writer.LineEnd = lineEnd;
+  writer.HostLimits = options.Limits == "host";
 
   if (!diagnostics.HasErrors()) {
     const TSourceText text = ReadSourceText(source, options.FreeForm, diagnostics);
@@ -51,7 +54,8 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
     TRecord record;
     TLayout layout;
     result.Written = !diagnostics.HasErrors() && BuildRecord(entries, options.Record, record, diagnostics) &&
-                     LayOutRecord(record, options.Redefines, layout, diagnostics) &&
+                     LayOutRecord(record, options.Redefines, layout, diagnostics,
+                                  writer.HostLimits ? HostMaxRecordBytes : MaxRecordBytes) &&
                      WriteInstructions(layout, writer, files, diagnostics);
     if (result.Written) {
       result.Instructions = std::move(files.Instructions);

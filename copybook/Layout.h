@@ -12,7 +12,9 @@
 
 namespace qorv::copybook {
 
+// The longest record of an instruction file, and of one with the "limits=host" line.
 inline constexpr std::int64_t MaxRecordBytes = 5000;
+inline constexpr std::int64_t HostMaxRecordBytes = 32760;
 
 struct TField {
   std::string Path;  // the map's name: "ACCOUNT.DETAIL(2).NUMBER"
@@ -29,8 +31,9 @@ struct TLayout {
   std::vector<TField> Fields;  // one per occurrence of each elementary item, in column order
 };
 
-// `redefines` holds the names given with --redefines. False when a message refuses the layout.
+// `redefines` holds the names given with --redefines. False when a message refuses the layout,
+// a record longer than `maxRecordBytes` among them.
 bool LayOutRecord(TRecord& record, const std::vector<std::string>& redefines, TLayout& layout,
-                  TDiagnostics& diagnostics);
+                  TDiagnostics& diagnostics, std::int64_t maxRecordBytes = HostMaxRecordBytes);
 
 }  // namespace qorv::copybook
