@@ -155,6 +155,7 @@ const TWrongCase WrongCases[] = {
     {"KanjiTarget", {"--kanji-to", "jis", "DIR/rec.cpy"}, "オプション --kanji-to の値「jis」は使えません。"},
     {"LineEnd", {"--line-end", "CRLF", "DIR/rec.cpy"}, "オプション --line-end の値「CRLF」は使えません。"},
     {"EmptyRecordName", {"--record=", "DIR/rec.cpy"}, "オプション --record の値「」は使えません。"},
+    {"Limits", {"--limits", "HOST", "DIR/rec.cpy"}, "オプション --limits の値「HOST」は使えません。"},
     {"MapOverInstructions",
      {"-o", "DIR/out.txt", "--map", "DIR/./out.txt", "DIR/rec.cpy"},
      "変換指示データとフィールドマップに同じファイルが指定されています。"},
