@@ -51,6 +51,7 @@ TEST_P(CheckMessages, AreShownInOrder) {
 const TCheckCase CheckCases[] = {
     {"Length5000Passes", "length=5000\n", {}},
     {"Length5001", "length=5001\n", {TooLong}},
+    {"Length32760", "length=32760\n", {TooLong}},
     {"Length32761", "length=32761\n", {TooLong}},
     {"HostLength5000", "limits=host\nlength=5000\n", {}},
     {"HostLength5001", "limits=host\nlength=5001\n", {}},

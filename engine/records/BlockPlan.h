@@ -50,7 +50,8 @@ struct TSegment {
   std::uint8_t LineEnd[2] = {};         // LineEnd: the bytes, OutLength of them
 };
 
-// A range converts into at most one segment, a gap into one, and the line end into one.
+// A range converts into at most one segment, a gap into one, and the line end into one: the most
+// segments of a plan, at the most conversion lines a reader takes.
 inline constexpr int MaxSegments = 2 * HostMaxEntries + 2;
 
 struct TBlockPlan {
