@@ -21,6 +21,9 @@ of records after RDWs.
   copybook.dat 200-byte records of 40 fields in the order of a real extract (COPYBOOK below):
                text with katakana, kanji, zoned, packed and binary numbers; a record type of
                "01" in nine records of ten and "02" in the others, for the selector
+  wide.dat     12,000-byte records of 600 fields (WIDE below): the copybook record's 40 fields
+               fifteen times over, each text field 45 bytes longer (48 bytes, the 10-byte one
+               115), so that the instruction file needs "limits=host"
 """
 import os
 import random
@@ -49,18 +52,34 @@ def copybook_bytes(field):
     return field[1] // 2 + 1 if field[0] == 'P' else field[1]
 
 
-def copybook_instructions():
+# The wide record: 15 x 40 fields, 12,000 bytes.
+WIDE = [(f[0], f[1] + (45 if f[1] == 3 else 105), *f[2:]) if f[0] == 'T' else f
+        for _ in range(15) for f in COPYBOOK]
+
+
+def field_lines(fields):
     codes = {'T': 'ebck,jis', 'K': 'jisk,sjis', 'Z': 'zon,string', 'P': 'pac,string',
              'B': 'bin,string', 'U': 'ubin,string'}
-    lines = ['length=200', 'code=CR,LF', 'select=1,2,f0f1']
+    lines = []
     column = 1
-    for field in COPYBOOK:
+    for field in fields:
         end = column + copybook_bytes(field) - 1
         decimals = f',{field[2]}' if len(field) > 2 and field[2] else ''
         lines.append(f'{column},{end},{codes[field[0]]}{decimals}')
         column = end + 1
-    assert column == 201 and len(COPYBOOK) == 40
-    return '\n'.join(lines) + '\n'
+    return lines, column - 1
+
+
+def wide_instructions():
+    lines, length = field_lines(WIDE)
+    assert length == 12000 and len(WIDE) == 600
+    return '\n'.join(['limits=host', 'length=12000', 'code=CR,LF'] + lines) + '\n'
+
+
+def copybook_instructions():
+    lines, length = field_lines(COPYBOOK)
+    assert length == 200 and len(COPYBOOK) == 40
+    return '\n'.join(['length=200', 'code=CR,LF', 'select=1,2,f0f1'] + lines) + '\n'
 
 INSTRUCTIONS = {
     'ebc-crlf.txt': 'length=80\ncode=CR,LF\n1,80,ebc,jis\n',
@@ -80,6 +99,7 @@ INSTRUCTIONS = {
     'variable.txt': 'format=rdw\nlength=120\ncode=CR,LF\nconvert=lowercase-into-uppercase\n1,40,ebck,jis\n'
                     '41,80,jisk,sjis\n' + ''.join(f'{81 + 5 * i},{85 + 5 * i},pac,string,2\n' for i in range(8)),
     'copybook.txt': copybook_instructions(),
+    'wide.txt': wide_instructions(),
 }
 
 
@@ -136,6 +156,10 @@ def copybook_record(rng, index):
     return (b'\xf0\xf2' if index % 10 == 9 else b'\xf0\xf1') + record[2:]
 
 
+def wide_record(rng, _):
+    return b''.join(copybook_field(rng, field) for field in WIDE)
+
+
 def mixed_record(rng, index):
     return text_record(rng, index)[:40] + kanji_record(rng, index)[:40] + packed_record(rng, index)
 
@@ -186,6 +210,7 @@ def main():
     write(os.path.join(folder, 'binary.dat'), binary_record, 40, size)
     write(os.path.join(folder, 'copybook.dat'), copybook_record, 200, size)
     write_variable(os.path.join(folder, 'variable.rdw'), size)
+    write(os.path.join(folder, 'wide.dat'), wide_record, 12000, size)
     with open(os.path.join(folder, 'kanji.dat'), 'rb') as jis, \
             open(os.path.join(folder, 'kanji-euc.dat'), 'wb') as euc:
         high = bytes(b | 0x80 for b in range(256))

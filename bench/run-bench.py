@@ -9,7 +9,8 @@ workload, timed by the driver itself from the press of Execute to the end of the
 application's start is not counted).
 
 run-bench.py DATA_FOLDER QORV_CONVERT PACKED2TEXT RUNS [WINDOW_RUN]
-With QORV_BENCH_PEERS=0 only the copies and qorv are timed.
+With QORV_BENCH_PEERS=0 only the copies and qorv are timed; QORV_BENCH_ONLY="wide record,..."
+times only the named workloads (and the copies).
 """
 import json
 import statistics
@@ -47,6 +48,7 @@ QORV = [
     ('zon→string', 'zoned.txt', 'zoned.dat', 'zoned'),
     ('bin→string', 'binary.txt', 'binary.dat', 'binary'),
     ('copybook record', 'copybook.txt', 'copybook.dat', 'copybook'),
+    ('wide record', 'wide.txt', 'wide.dat', 'wide'),
     ('select 1 in 10', 'select.txt', 'text.dat', 'select'),
     ('variable records', 'variable.txt', 'variable.rdw', 'variable'),
 ]
@@ -80,6 +82,10 @@ if not os.path.exists(cobol):
     PEERS = [row for row in PEERS if row[1] != 'GnuCOBOL']
 if os.environ.get('QORV_BENCH_PEERS') == '0':
     PEERS = [row for row in PEERS if row[0] == 'copy']
+if os.environ.get('QORV_BENCH_ONLY'):
+    ONLY = os.environ['QORV_BENCH_ONLY'].split(',')
+    QORV = [row for row in QORV if row[0] in ONLY]
+    PEERS = [row for row in PEERS if row[0] == 'copy' or row[0] in ONLY]
 
 # The copy of each workload's own output (made once before the timing) is timed right after the
 # workload's qorv rows, so that the two meet the same conditions of a shared machine.

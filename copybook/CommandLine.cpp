@@ -25,6 +25,9 @@ const char* const UsageText =
     "  --free                 free-form source (default: fixed form, code in columns 8 to 72)\n"
     "  --encoding ENC         the copybook's encoding: auto, utf-8 or sjis (default auto: UTF-8\n"
     "                         when the file is valid UTF-8, else Shift_JIS)\n"
+    "  --limits LIMITS        host: records up to 32760 bytes and 9999 conversion lines, with\n"
+    "                         limits=host written first where needed (default); spec: refuse\n"
+    "                         what needs more than 5000 bytes or 99 lines\n"
     "  --help, --version\n"
     "\n"
     "COPYBOOK \"-\" reads standard input. Messages go to standard error, one per line.\n"
@@ -80,6 +83,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     else if (argument == "--format") target = &options.Format;
     else if (argument == "--redefines") target = &redefines;
     else if (argument == "--encoding") target = &encoding;
+    else if (argument == "--limits") target = &options.Limits;
     if (target == nullptr) {
       error = MsgUnknownOption(argument);
       return false;
@@ -97,7 +101,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
         (target == &options.KanjiTarget && !IsKanjiTarget(value)) ||
         (target == &options.Format && !IsRecordFormat(value)) ||
         (target == &options.LineEnd && !LineEndValue(value, lineEnd)) ||
-        (target == &encoding && !EncodingValue(value, options.Encoding))) {
+        (target == &encoding && !EncodingValue(value, options.Encoding)) ||
+        (target == &options.Limits && !IsLimits(value))) {
       error = MsgBadOptionValue(argument, value);
       return false;
     }

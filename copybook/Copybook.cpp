@@ -18,6 +18,7 @@ bool IsKanjiTarget(std::string_view code) { return code == "sjis" || code == "eu
 bool IsRecordFormat(std::string_view format) {
   return format == "fixed" || format == "rdw" || format == "bdw";
 }
+bool IsLimits(std::string_view limits) { return limits == "host" || limits == "spec"; }
 
 bool LineEndValue(std::string_view end, std::string& value) {
   const std::string upper = ToUpper(end);
@@ -53,11 +54,13 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
   if (!LineEndValue(options.LineEnd, lineEnd)) diagnostics.Error(0, MsgBadOptionValue("--line-end", options.LineEnd));
   if (!options.Format.empty() && !IsRecordFormat(options.Format))
     diagnostics.Error(0, MsgBadOptionValue("--format", options.Format));
+  if (!IsLimits(options.Limits)) diagnostics.Error(0, MsgBadOptionValue("--limits", options.Limits));
   writer.TextCode = options.TextCode;
   writer.KanjiCode = options.KanjiCode;
   writer.KanjiTarget = options.KanjiTarget;
   writer.LineEnd = lineEnd;
   writer.Format = options.Format;
+  writer.HostLimits = options.Limits == "host";
 
   if (!diagnostics.HasErrors()) {
     const TSourceText text = ReadSourceText(source, options.FreeForm, options.Encoding, diagnostics);
@@ -65,7 +68,8 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
     TRecord record;
     TLayout layout;
     result.Written = !diagnostics.HasErrors() && BuildRecord(entries, options.Record, record, diagnostics) &&
-                     LayOutRecord(record, options.Redefines, VariableLength(options.Format), layout, diagnostics) &&
+                     LayOutRecord(record, options.Redefines, VariableLength(options.Format), layout, diagnostics,
+                                  writer.HostLimits ? HostMaxRecordBytes : MaxRecordBytes) &&
                      WriteInstructions(layout, writer, files, diagnostics);
     if (result.Written) {
       result.Instructions = std::move(files.Instructions);

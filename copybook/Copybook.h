@@ -21,6 +21,7 @@ struct TCopybookOptions {
   std::vector<std::string> Redefines;  // REDEFINES items to use in place of what they redefine
   bool FreeForm = false;
   TSourceEncoding Encoding = TSourceEncoding::Auto;
+  std::string Limits = "host";  // "host": past 99 lines or 5,000 bytes with "limits=host"; "spec": refused
 };
 
 struct TCopybookResult {
@@ -37,6 +38,7 @@ bool IsTextCode(std::string_view code);
 bool IsKanjiCode(std::string_view code);
 bool IsKanjiTarget(std::string_view code);
 bool IsRecordFormat(std::string_view format);
+bool IsLimits(std::string_view limits);
 // The "code=" value for a --line-end value (letters in any case), "" for "none"; false if unknown.
 bool LineEndValue(std::string_view end, std::string& value);
 

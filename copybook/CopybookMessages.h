@@ -113,10 +113,13 @@ inline std::string MsgSyncAtRedefines(std::string_view name) {
   return "再定義する項目 " + std::string(name) +
          " の先頭に境界合わせの埋め草が必要になり、配置が決まりません。";
 }
-inline std::string MsgRecordTooLong(std::int64_t length) {
-  return "レコード長 " + std::to_string(length) + " バイトが5000バイトを超えています。";
+inline std::string MsgRecordTooLong(std::int64_t length, std::int64_t limit) {
+  return "レコード長 " + std::to_string(length) + " バイトが" + std::to_string(limit) +
+         "バイトを超えています。";
 }
-inline constexpr std::string_view MsgRecordFarTooLong = "レコード長が5000バイトを超えています。";
+inline std::string MsgRecordFarTooLong(std::int64_t limit) {
+  return "レコード長が" + std::to_string(limit) + "バイトを超えています。";
+}
 inline std::string MsgRedefinesNotFound(std::string_view name) {
   return "--redefines に指定された " + std::string(name) +
          " は、レコードの中の REDEFINES 句のある項目にありません。";
@@ -147,8 +150,17 @@ inline std::string MsgRedefinesPicked(std::string_view name, std::string_view ta
 }
 
 // Output.
-inline std::string MsgTooManyLines(int count) {
-  return "変換行が " + std::to_string(count) + " 行になり、99行を超えています。";
+inline std::string MsgTooManyLines(int count, int limit) {
+  return "変換行が " + std::to_string(count) + " 行になり、" + std::to_string(limit) + "行を超えています。";
+}
+// Why the instruction file begins with "limits=host": the record, the lines or both.
+inline std::string MsgHostLimitsWritten(std::int64_t length, bool longRecord, int lines, bool manyLines) {
+  std::string reason;
+  if (longRecord) reason = "レコード長 " + std::to_string(length) + " バイトが5000バイトを超える";
+  if (longRecord && manyLines) reason += "うえ、";
+  if (manyLines) reason += "変換行が " + std::to_string(lines) + " 行で99行を超える";
+  return reason +
+         "ため、変換指示データの先頭に limits=host の行を書きました（99行・5000バイトまでの変換指示データだけを作るには --limits spec を指定します）。";
 }
 inline std::string MsgWritten(std::int64_t length, int lines) {
   return "レコード長 " + std::to_string(length) + " バイト、変換行 " + std::to_string(lines) +

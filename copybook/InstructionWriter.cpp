@@ -104,12 +104,22 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
     output += length;
     input = field.Offset + field.Size;
   }
-  if (lines.size() > MaxConversionLines) {
-    diagnostics.Error(0, MsgTooManyLines(static_cast<int>(lines.size())));
+  const int lineLimit = options.HostLimits ? HostMaxConversionLines : MaxConversionLines;
+  if (lines.size() > static_cast<std::size_t>(lineLimit)) {
+    diagnostics.Error(0, MsgTooManyLines(static_cast<int>(lines.size()), lineLimit));
     return false;
   }
 
-  std::string instructions = "length=" + std::to_string(layout.RecordLength) + "\n";
+  // The reader takes its 100th line only after "limits=host", so the line comes first.
+  std::string instructions;
+  const bool longRecord = layout.RecordLength > MaxRecordBytes;
+  const bool manyLines = lines.size() > MaxConversionLines;
+  if (longRecord || manyLines) {
+    instructions = "limits=host\n";
+    diagnostics.Note(0, MsgHostLimitsWritten(layout.RecordLength, longRecord,
+                                             static_cast<int>(lines.size()), manyLines));
+  }
+  instructions += "length=" + std::to_string(layout.RecordLength) + "\n";
   if (!options.LineEnd.empty()) instructions += "code=" + std::string(options.LineEnd) + "\n";
   if (!options.Format.empty()) instructions += "format=" + std::string(options.Format) + "\n";
   for (const TLine& line : lines) {

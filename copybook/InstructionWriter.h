@@ -11,7 +11,9 @@
 
 namespace qorv::copybook {
 
+// The most conversion lines of an instruction file, and of one with the "limits=host" line.
 inline constexpr int MaxConversionLines = 99;
+inline constexpr int HostMaxConversionLines = 9999;
 
 struct TWriterOptions {
   std::string_view TextCode = "ebck";   // code of text fields: "ebc", "ebck" or "ebca"
@@ -19,6 +21,9 @@ struct TWriterOptions {
   std::string_view KanjiTarget = "sjis";
   std::string_view LineEnd = "CR,LF";  // the value of the "code=" line; empty for none
   std::string_view Format;             // the value of the "format=" line; empty for none
+  // Whether a layout beyond 99 lines or 5,000 bytes is written with "limits=host" first (or
+  // refused, for tools bound to those limits).
+  bool HostLimits = true;
 };
 
 struct TWrittenFiles {

@@ -28,15 +28,16 @@ class TLayoutBuilder {
   TLayoutBuilder(TRecord& record, bool variableLength, TDiagnostics& diagnostics)
       : Items(record.Items), VariableLength(variableLength), Diagnostics(diagnostics) {}
 
-  bool Run(const std::vector<std::string>& redefines, TLayout& layout) {
+  bool Run(const std::vector<std::string>& redefines, TLayout& layout, std::int64_t maxRecordBytes) {
     ComputeAlignments(0);
     Place(0, 0, -1);
     CheckRedefinitionSizes();
     if (Diagnostics.HasErrors()) return false;
     layout.RecordLength = Items[0].TotalSize;
-    if (layout.RecordLength > MaxRecordBytes) {
-      Diagnostics.Error(0, layout.RecordLength < SizeLimit ? MsgRecordTooLong(layout.RecordLength)
-                                                           : std::string(MsgRecordFarTooLong));
+    if (layout.RecordLength > maxRecordBytes) {
+      Diagnostics.Error(0, layout.RecordLength < SizeLimit
+                               ? MsgRecordTooLong(layout.RecordLength, maxRecordBytes)
+                               : MsgRecordFarTooLong(maxRecordBytes));
       return false;
     }
     ChooseRedefinitions(redefines);
@@ -196,9 +197,9 @@ class TLayoutBuilder {
 }  // namespace
 
 bool LayOutRecord(TRecord& record, const std::vector<std::string>& redefines, bool variableLength,
-                  TLayout& layout, TDiagnostics& diagnostics) {
+                  TLayout& layout, TDiagnostics& diagnostics, std::int64_t maxRecordBytes) {
   layout = TLayout{};
-  return TLayoutBuilder(record, variableLength, diagnostics).Run(redefines, layout);
+  return TLayoutBuilder(record, variableLength, diagnostics).Run(redefines, layout, maxRecordBytes);
 }
 
 }  // namespace qorv::copybook

@@ -12,7 +12,9 @@
 
 namespace qorv::copybook {
 
+// The longest record of an instruction file, and of one with the "limits=host" line.
 inline constexpr std::int64_t MaxRecordBytes = 5000;
+inline constexpr std::int64_t HostMaxRecordBytes = 32760;
 
 struct TField {
   std::string Path;  // the map's name: "ACCOUNT.DETAIL(2).NUMBER"
@@ -31,8 +33,8 @@ struct TLayout {
 
 // `redefines` holds the names given with --redefines; `variableLength` when the records are as
 // long as their data (no warning on OCCURS ... DEPENDING ON then). False when a message refuses
-// the layout.
+// the layout, a record longer than `maxRecordBytes` among them.
 bool LayOutRecord(TRecord& record, const std::vector<std::string>& redefines, bool variableLength,
-                  TLayout& layout, TDiagnostics& diagnostics);
+                  TLayout& layout, TDiagnostics& diagnostics, std::int64_t maxRecordBytes = HostMaxRecordBytes);
 
 }  // namespace qorv::copybook

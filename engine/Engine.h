@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 namespace qorv {
 
@@ -32,6 +33,9 @@ struct TRecordSelector {
 
 inline constexpr int MaxEntries = 99;
 inline constexpr int MaxRecordLength = 5000;
+// From a "limits=host" line on: records as long as a host's (32,760 bytes) and thousands of fields.
+inline constexpr int HostMaxEntries = 9999;
+inline constexpr int HostMaxRecordLength = 32760;
 
 // The whole instruction file, as one run uses it. RecordLength 0 means "never given".
 struct TConvInstructions {
@@ -42,9 +46,20 @@ struct TConvInstructions {
   // 'f' fixed-length records, 'r' each record after a record descriptor word, 'b' blocks of such
   // records after a block descriptor word, '?' a value the reader did not know.
   char RecordFormat = 'f';
+  char Limits = '0';      // '0' 99 lines and 5,000 bytes, 'h' ("limits=host") 9,999 and 32,760
   std::int32_t EntryCount = 0;
-  TConvEntry Entries[MaxEntries];
+  // EntryCount of them, in the order of the file until the checks order them. Held apart from the
+  // instructions, as thousands of lines do not belong on a stack.
+  std::vector<TConvEntry> Entries;
 };
+
+// The most conversion lines the reader takes, and the longest record the checks accept.
+constexpr int EntryLimit(const TConvInstructions& instructions) {
+  return instructions.Limits == 'h' ? HostMaxEntries : MaxEntries;
+}
+constexpr int RecordLengthLimit(const TConvInstructions& instructions) {
+  return instructions.Limits == 'h' ? HostMaxRecordLength : MaxRecordLength;
+}
 
 // What the engine needs of its host (the window, the command line, a test): a message box that
 // returns when closed, and the position of a progress bar from 0 to 100. Called per message and per

@@ -8,9 +8,12 @@ namespace qorv {
 // Instruction file reader.
 inline constexpr std::string_view MsgTooManyEntries =
     "変換指示データが９９を超えました。以降の指示データを無視します。";
+inline constexpr std::string_view MsgTooManyEntriesHost =
+    "変換指示データが９９９９を超えました。以降の指示データを無視します。";
 
 // Instruction checks.
 inline constexpr std::string_view MsgRecordTooLong = "レコード長が5000バイトを超えています。";
+inline constexpr std::string_view MsgRecordTooLongHost = "レコード長が32760バイトを超えています。";
 inline constexpr std::string_view MsgRecordLengthMissing =
     "レコード長が指定されていないか、1バイト未満です。";
 inline constexpr std::string_view MsgBadRecordFormat = "レコード形式の指定が誤っています。";

@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::TFuzzHost host;
   ReadInstructions(file, instructions, host);
   std::fclose(file);
-  // The reader's only message is its warning on reaching the 99th conversion line.
-  if (host.Messages.size() != (instructions.EntryCount == MaxEntries ? 1u : 0u)) std::abort();
+  // The reader's only message is its warning on reaching its last conversion line.
+  if (host.Messages.size() != (instructions.EntryCount == EntryLimit(instructions) ? 1u : 0u)) std::abort();
   if (!CheckInstructions(instructions, host)) std::abort();
   CheckMap(result.Map, instructions.RecordLength);
   return 0;

@@ -15,8 +15,9 @@ using namespace qorv;
 namespace {
 
 void CheckUsable(const TConvInstructions& in) {
-  if (in.RecordLength < 1 || in.RecordLength > MaxRecordLength) std::abort();
-  if (in.EntryCount < 0 || in.EntryCount > MaxEntries) std::abort();
+  if (in.RecordLength < 1 || in.RecordLength > RecordLengthLimit(in)) std::abort();
+  if (in.RecordLength > MaxRecordLength && in.Limits != 'h') std::abort();
+  if (in.EntryCount < 0 || in.EntryCount > EntryLimit(in)) std::abort();
   int previousEnd = 0;
   for (int i = 0; i < in.EntryCount; ++i) {
     const TConvEntry& e = in.Entries[i];
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::TFuzzHost host;
   ReadInstructions(file, instructions, host);
   std::fclose(file);
-  if (instructions.EntryCount > MaxEntries) std::abort();
+  if (instructions.EntryCount > EntryLimit(instructions)) std::abort();
+  if (instructions.EntryCount > MaxEntries && instructions.Limits != 'h') std::abort();
+  if (instructions.Entries.size() != static_cast<std::size_t>(instructions.EntryCount)) std::abort();
   if (CheckInstructions(instructions, host)) CheckUsable(instructions);
   return 0;
 }

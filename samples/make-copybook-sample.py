@@ -339,7 +339,25 @@ SYNC = Case(
     + [('S-PACKED', Packed(5)), slack(1), ('S-FLOAT', Raw(8))],
     records=6, seed=8)
 
-CASES = [CUSTOMER, KINDS, TABLES, SYNC]
+# A record past the instruction file's first limits: 600 fields (one conversion line each) over
+# 6,800 bytes, written with "limits=host".
+WIDE = Case(
+    'wide',
+    '''       01  WIDE-RECORD.
+           05  W-ITEM OCCURS 100 TIMES.
+               10  W-NAME      PIC X(30).
+               10  W-KANJI     PIC G(10).
+               10  W-QTY       PIC S9(5) COMP-3.
+               10  W-PRICE     PIC S9(7)V99.
+               10  W-CODE      PIC S9(4) COMP.
+               10  W-TOTAL     PIC 9(9) COMP.
+''',
+    [],
+    occurs(100, 'W-ITEM', [('W-NAME', Text(30)), ('W-KANJI', Kanji(10)), ('W-QTY', Packed(5)),
+                           ('W-PRICE', Zoned(9)), ('W-CODE', Binary(2)), ('W-TOTAL', Binary(4, False))]),
+    records=4, seed=600)
+
+CASES = [CUSTOMER, KINDS, TABLES, SYNC, WIDE]
 
 
 def build(case):

@@ -127,6 +127,65 @@ TEST(ConversionRun, WidestNumberRecordFitsWhole) {
   EXPECT_EQ(TBytes(run.Output.end() - 7, run.Output.end()), Bytes("999.1\r\n"));
 }
 
+// Each code in a 32,760-byte record at its first columns, in the middle and at its last columns,
+// with the bytes around them copied.
+struct TWideCodeCase {
+  const char* From;
+  const char* To;
+  int Decimals;
+  const char* Field;
+  const char* Output;
+};
+
+TEST(ConversionRun, HostLengthRecordWithEveryCodeAtStartMiddleAndEnd) {
+  const TWideCodeCase cases[] = {
+      // clang-format off
+      {"ebc",  "jis",    0, "C1 C2 F1 81",    "41 42 31 61"},
+      {"ebck", "jis",    0, "C1 81 F1",       "41 B1 31"},
+      {"ebca", "jis",    0, "C1 F1",          "41 31"},
+      {"jisk", "sjis",   0, "30 21 30 22",    "88 9F 88 A0"},
+      {"jisk", "euc",    0, "30 21",          "B0 A1"},
+      {"euck", "sjis",   0, "B0 A1",          "88 9F"},
+      {"euck", "euc",    0, "B0 A1",          "B0 A1"},
+      {"pac",  "string", 2, "12 34 5D",       "2D 31 32 33 2E 34 35"},
+      {"pac",  "zone",   0, "12 34 5D",       "31 32 33 34 75"},
+      {"pac",  "pac",    0, "12 34 5D",       "12 34 57"},
+      {"zon",  "string", 2, "F1 F2 F3 F4 D5", "2D 31 32 33 2E 34 35"},
+      {"bin",  "string", 2, "00 00 30 39",    "30 30 30 30 30 30 31 32 33 2E 34 35"},
+      {"ubin", "string", 0, "FF FF",          "36 35 35 33 35"},
+      // clang-format on
+  };
+  constexpr int Length = 32760;
+  for (const TWideCodeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.From) + " into " + c.To);
+    const TBytes field = Hex(c.Field);
+    const TBytes converted = Hex(c.Output);
+    const int size = static_cast<int>(field.size());
+    const int starts[] = {0, Length / 2 - 1, Length - size};  // 0-based
+    TBytes record(Length);
+    for (int i = 0; i < Length; ++i) record[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    std::string instructions = "limits=host\nlength=32760\ncode=LF\n";
+    TBytes expected;
+    int copied = 0;
+    for (const int start : starts) {
+      std::copy(field.begin(), field.end(), record.begin() + start);
+      instructions += std::to_string(start + 1) + "," + std::to_string(start + size) + "," + c.From +
+                      "," + c.To + "," + std::to_string(c.Decimals) + "\n";
+    }
+    for (const int start : starts) {
+      expected.insert(expected.end(), record.begin() + copied, record.begin() + start);
+      expected.insert(expected.end(), converted.begin(), converted.end());
+      copied = start + size;
+    }
+    expected.push_back(0x0A);
+    const TRun run = Convert(instructions, Repeat(record, 2));
+    ASSERT_EQ(run.Host.Messages, TMessages{SummaryText(2, 2)});
+    ASSERT_EQ(run.Output.size(), 2 * expected.size());
+    EXPECT_TRUE(TBytes(run.Output.begin(), run.Output.begin() + expected.size()) == expected);
+    EXPECT_TRUE(TBytes(run.Output.begin() + expected.size(), run.Output.end()) == expected);
+  }
+}
+
 TEST(ConversionRun, LargeInputCrossesManyBlocks) {
   // Records of 7 bytes never line up with the read blocks: none may be lost or split.
   TBytes input;
@@ -166,6 +225,28 @@ TEST(ConversionRun, WholeRecordTranslationInBatches) {
   for (std::size_t k = 0; k + 1 < run.Host.Progress.size(); ++k)
     ASSERT_EQ(run.Host.Progress[k], static_cast<int>((k + 1) * 100 * 100 / Records)) << k;
   EXPECT_EQ(run.Host.Messages, TMessages{SummaryText(Records, Records)});
+}
+
+TEST(ConversionRun, HostLimitsTakeThousandsOfFieldsInAnyOrder) {
+  // 5,000 two-byte packed fields given from the last to the first, over a 10,000-byte record.
+  std::string instructions = "limits=host\nlength=10000\n";
+  for (int field = 4999; field >= 0; --field)
+    instructions += std::to_string(2 * field + 1) + "," + std::to_string(2 * field + 2) + ",pac,zone\n";
+  TBytes record;
+  for (int field = 0; field < 5000; ++field) {
+    record.push_back(static_cast<std::uint8_t>((field % 10) << 4 | (field / 10 % 10)));
+    record.push_back(static_cast<std::uint8_t>((field / 100 % 10) << 4 | (field % 2 == 0 ? 0xC : 0xD)));
+  }
+  const TRun run = Convert(instructions, record);
+  ASSERT_EQ(run.Host.Messages, TMessages{SummaryText(1, 1)});
+  ASSERT_EQ(run.Output.size(), 15000u);
+  for (int field = 0; field < 5000; field += 1237) {
+    SCOPED_TRACE(field);
+    const std::uint8_t last = static_cast<std::uint8_t>((field % 2 == 0 ? 0x30 : 0x70) | (field / 100 % 10));
+    const TBytes expected = {static_cast<std::uint8_t>(0x30 + field % 10),
+                             static_cast<std::uint8_t>(0x30 + field / 10 % 10), last};
+    EXPECT_EQ(TBytes(run.Output.begin() + 3 * field, run.Output.begin() + 3 * field + 3), expected);
+  }
 }
 
 TEST(ConversionRun, FailedChecksReadNoRecordAndLeaveTheOutputEmpty) {

@@ -165,6 +165,7 @@ const TWrongCase WrongCases[] = {
     {"LineEnd", {"--line-end", "CRLF", "DIR/rec.cpy"}, "オプション --line-end の値「CRLF」は使えません。"},
     {"Format", {"--format", "vb", "DIR/rec.cpy"}, "オプション --format の値「vb」は使えません。"},
     {"EmptyRecordName", {"--record=", "DIR/rec.cpy"}, "オプション --record の値「」は使えません。"},
+    {"Limits", {"--limits", "HOST", "DIR/rec.cpy"}, "オプション --limits の値「HOST」は使えません。"},
     {"MapOverInstructions",
      {"-o", "DIR/out.txt", "--map", "DIR/./out.txt", "DIR/rec.cpy"},
      "変換指示データとフィールドマップに同じファイルが指定されています。"},

@@ -149,7 +149,31 @@ TEST(CopybookEndToEnd, EveryFieldReadsBackThroughTheMap) {
   const test::TCommandResult generated = RunCommand(
       dir, "python3", {std::string(QORV_SAMPLES) + "/make-copybook-sample.py", "--cases", dir.Path("")});
   ASSERT_EQ(generated.Status, 0) << generated.Stderr;
-  for (const char* name : {"customer", "kinds", "tables", "sync"}) CheckCase(dir, name);
+  for (const char* name : {"customer", "kinds", "tables", "sync", "wide"}) CheckCase(dir, name);
+}
+
+// The wide case needs the "limits=host" line, which qorv-copybook writes first, with its note.
+TEST(CopybookEndToEnd, WideRecordIsWrittenWithHostLimits) {
+  TTempDir dir;
+  const test::TCommandResult generated = RunCommand(
+      dir, "python3", {std::string(QORV_SAMPLES) + "/make-copybook-sample.py", "--cases", dir.Path("")});
+  ASSERT_EQ(generated.Status, 0) << generated.Stderr;
+  const std::string copybook = dir.Path("wide/copybook.cpy");
+  const test::TCommandResult host = RunCommand(dir, QORV_COPYBOOK, {copybook});
+  EXPECT_EQ(host.Status, 0);
+  EXPECT_EQ(host.Stdout.substr(0, 40), "limits=host\nlength=6800\ncode=CR,LF\n1,30,");
+  EXPECT_EQ(std::count(host.Stdout.begin(), host.Stdout.end(), '\n'), 603);
+  EXPECT_EQ(host.Stderr,
+            "レコード長 6800 バイトが5000バイトを超えるうえ、変換行が 600 行で99行を超えるため、"
+            "変換指示データの先頭に limits=host の行を書きました（99行・5000バイトまでの変換指示データだけを"
+            "作るには --limits spec を指定します）。\n"
+            "レコード長 6800 バイト、変換行 600 行の変換指示データを作成しました。\n");
+
+  const test::TCommandResult spec = RunCommand(dir, QORV_COPYBOOK, {"--limits=spec", copybook});
+  EXPECT_EQ(spec.Status, 1);
+  EXPECT_EQ(spec.Stdout, "");
+  EXPECT_EQ(spec.Stderr,
+            "レコード長 6800 バイトが5000バイトを超えています。\n変換指示データを作成できませんでした。\n");
 }
 
 }  // namespace

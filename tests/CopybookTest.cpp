@@ -410,7 +410,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, Refuses, testing::ValuesIn(RefuseCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------------------------
-// The limits of the instruction file: 99 conversion lines and 5,000 bytes.
+// The limits of the instruction file: 99 conversion lines and 5,000 bytes, and with the
+// "limits=host" line that qorv-copybook writes first where a layout needs it, 9,999 and 32,760.
+// --limits spec refuses what needs the line.
 
 std::string NumberFields(int count) {
   std::string source = "01 R.\n";
@@ -418,38 +420,108 @@ std::string NumberFields(int count) {
   return source;
 }
 
-TEST(CopybookLimits, NinetyNineLinesAreWrittenAHundredAreRefused) {
+using TMessages = std::vector<std::string>;
+
+TCopybookOptions LimitOptions(const char* limits) {
   TCopybookOptions options;
   options.FreeForm = true;
-  const TCopybookResult accepted = ConvertCopybook(NumberFields(99), options);
+  options.LineEnd = "none";
+  options.Limits = limits;
+  return options;
+}
+
+TEST(CopybookLimits, SpecLimitsWriteNinetyNineLinesAndRefuseAHundred) {
+  const TCopybookResult accepted = ConvertCopybook(NumberFields(99), LimitOptions("spec"));
   EXPECT_TRUE(accepted.Written);
   EXPECT_EQ(accepted.Messages.back(), "レコード長 99 バイト、変換行 99 行の変換指示データを作成しました。");
   EXPECT_NE(accepted.Instructions.find("\n99,99,zon,string\n"), std::string::npos);
 
-  const TCopybookResult refused = ConvertCopybook(NumberFields(100), options);
+  const TCopybookResult refused = ConvertCopybook(NumberFields(100), LimitOptions("spec"));
   EXPECT_FALSE(refused.Written);
   EXPECT_EQ(Joined(refused.Messages),
             "変換行が 100 行になり、99行を超えています。\n変換指示データを作成できませんでした。\n");
 }
 
-TEST(CopybookLimits, FiveThousandBytesAreWrittenOneMoreIsRefused) {
-  TCopybookOptions options;
-  options.FreeForm = true;
-  options.LineEnd = "none";
-  const TCopybookResult accepted = ConvertCopybook("01 R.\n 05 A PIC X(4999).\n 05 B PIC X.\n", options);
+TEST(CopybookLimits, SpecLimitsWriteFiveThousandBytesAndRefuseOneMore) {
+  const TCopybookResult accepted =
+      ConvertCopybook("01 R.\n 05 A PIC X(4999).\n 05 B PIC X.\n", LimitOptions("spec"));
   EXPECT_EQ(accepted.Instructions, "length=5000\n1,5000,ebck,jis\n");
 
   const TCopybookResult refused =
-      ConvertCopybook("01 R.\n 05 A PIC X(4999).\n 05 B PIC X OCCURS 2.\n", options);
+      ConvertCopybook("01 R.\n 05 A PIC X(4999).\n 05 B PIC X OCCURS 2.\n", LimitOptions("spec"));
   EXPECT_FALSE(refused.Written);
   EXPECT_EQ(Joined(refused.Messages),
             "レコード長 5001 バイトが5000バイトを超えています。\n変換指示データを作成できませんでした。\n");
 
   // Sizes far beyond any record are counted without overflow and refused the same way.
   const TCopybookResult huge = ConvertCopybook(
-      "01 R.\n 05 A OCCURS 999999999.\n  10 B OCCURS 999999999.\n   15 C PIC X(999999999).\n", options);
+      "01 R.\n 05 A OCCURS 999999999.\n  10 B OCCURS 999999999.\n   15 C PIC X(999999999).\n",
+      LimitOptions("spec"));
   EXPECT_FALSE(huge.Written);
   EXPECT_EQ(huge.Messages.front(), "レコード長が5000バイトを超えています。");
+}
+
+struct THostLimitCase {
+  const char* Name;
+  std::string Source;
+  const char* Start;     // how the instruction file begins; "" when refused
+  TMessages Messages;    // every line, the closing one included
+};
+
+std::ostream& operator<<(std::ostream& out, const THostLimitCase& c) { return out << c.Name; }
+
+class HostLimits : public testing::TestWithParam<THostLimitCase> {};
+
+TEST_P(HostLimits, WriteTheLineFirstWhereNeeded) {
+  const THostLimitCase& c = GetParam();
+  const TCopybookResult result = ConvertCopybook(c.Source, LimitOptions("host"));
+  EXPECT_EQ(result.Messages, c.Messages);
+  EXPECT_EQ(result.Written, *c.Start != '\0');
+  EXPECT_EQ(result.Instructions.substr(0, std::string(c.Start).size()), c.Start);
+  if (std::string(c.Start).rfind("limits", 0) != 0)
+    EXPECT_EQ(result.Instructions.find("limits"), std::string::npos);
+}
+
+const std::string HostNote = "ため、変換指示データの先頭に limits=host の行を書きました"
+                             "（99行・5000バイトまでの変換指示データだけを作るには --limits spec を指定します）。";
+
+const THostLimitCase HostLimitCases[] = {
+    {"NinetyNineLines", NumberFields(99), "length=99\n1,1,zon,string\n",
+     {"レコード長 99 バイト、変換行 99 行の変換指示データを作成しました。"}},
+    {"AHundredLines", NumberFields(100), "limits=host\nlength=100\n1,1,zon,string\n",
+     {"変換行が 100 行で99行を超える" + HostNote,
+      "レコード長 100 バイト、変換行 100 行の変換指示データを作成しました。"}},
+    {"FiveThousandBytes", "01 R.\n 05 A PIC X(5000).\n", "length=5000\n1,5000,ebck,jis\n",
+     {"レコード長 5000 バイト、変換行 1 行の変換指示データを作成しました。"}},
+    {"FiveThousandAndOneBytes", "01 R.\n 05 A PIC X(5001).\n", "limits=host\nlength=5001\n1,5001,ebck,jis\n",
+     {"レコード長 5001 バイトが5000バイトを超える" + HostNote,
+      "レコード長 5001 バイト、変換行 1 行の変換指示データを作成しました。"}},
+    {"LongRecordAndManyLines", NumberFields(150) + " 05 T PIC X(6000).\n", "limits=host\nlength=6150\n",
+     {"レコード長 6150 バイトが5000バイトを超えるうえ、変換行が 151 行で99行を超える" + HostNote,
+      "レコード長 6150 バイト、変換行 151 行の変換指示データを作成しました。"}},
+    {"HostLength", "01 R.\n 05 A PIC X(32759).\n 05 B PIC 9.\n",
+     "limits=host\nlength=32760\n1,32759,ebck,jis\n32760,32760,zon,string\n",
+     {"レコード長 32760 バイトが5000バイトを超える" + HostNote,
+      "レコード長 32760 バイト、変換行 2 行の変換指示データを作成しました。"}},
+    {"PastTheHostLength", "01 R.\n 05 A PIC X(32760).\n 05 B PIC 9.\n", "",
+     {"レコード長 32761 バイトが32760バイトを超えています。", "変換指示データを作成できませんでした。"}},
+    {"FarPastTheHostLength", "01 R.\n 05 A OCCURS 999999999.\n  10 B PIC X(999999999).\n", "",
+     {"レコード長が32760バイトを超えています。", "変換指示データを作成できませんでした。"}},
+    {"HostLines", NumberFields(9999), "limits=host\nlength=9999\n",
+     {"レコード長 9999 バイトが5000バイトを超えるうえ、変換行が 9999 行で99行を超える" + HostNote,
+      "レコード長 9999 バイト、変換行 9999 行の変換指示データを作成しました。"}},
+    {"PastTheHostLines", NumberFields(10000), "",
+     {"変換行が 10000 行になり、9999行を超えています。", "変換指示データを作成できませんでした。"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, HostLimits, testing::ValuesIn(HostLimitCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(CopybookLimits, UnknownLimitsValueIsRefused) {
+  const TCopybookResult result = ConvertCopybook(NumberFields(3), LimitOptions("mainframe"));
+  EXPECT_FALSE(result.Written);
+  EXPECT_EQ(Joined(result.Messages),
+            "オプション --limits の値「mainframe」は使えません。\n変換指示データを作成できませんでした。\n");
 }
 
 // ---------------------------------------------------------------------------------------------

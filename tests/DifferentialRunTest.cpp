@@ -44,12 +44,17 @@ struct TRange {
 
 class TRunMaker {
  public:
-  explicit TRunMaker(unsigned seed) : Random(seed) {}
+  // With `hostLimits`, records of 5,001 to 32,760 bytes with hundreds or thousands of ranges, after
+  // a "limits=host" line.
+  explicit TRunMaker(unsigned seed, bool hostLimits = false) : Random(seed), HostLimits(hostLimits) {}
 
   TRandomRun Make() {
     TRandomRun run;
-    const int length = Pick({1, 2, 5, 17, 40, 64, 80, 120, 200, 333}) + Below(4);
+    const int length = HostLimits ? Pick({5001, 8191, 12000, 32760}) - Below(2)
+                                  : Pick({1, 2, 5, 17, 40, 64, 80, 120, 200, 333}) + Below(4);
+    const std::size_t maxRanges = HostLimits ? 9999 : 99;
     std::string& text = run.Instructions;
+    if (HostLimits) text += "limits=host\n";
     text += "length=" + std::to_string(length) + "\n";
     const char* lineEnds[] = {"", "code=CR,LF\n", "code=CR\n", "code=LF\n"};
     text += lineEnds[Below(4)];
@@ -59,7 +64,7 @@ class TRunMaker {
     // Ranges one after the other with gaps, in a shuffled order in the file.
     std::vector<TRange> ranges;
     int column = 1 + Below(3);
-    while (column <= length && ranges.size() < 99) {
+    while (column <= length && ranges.size() < maxRanges) {
       TRange range = RandomRange(column, length);
       if (range.End > length) break;
       ranges.push_back(range);
@@ -94,7 +99,7 @@ class TRunMaker {
     // One run in three of records after descriptor words, of any length.
     const char format = Pick({0, 0, 0, 0, 1, 2}) == 0 ? 'f' : Below(2) == 0 ? 'r' : 'b';
     if (format != 'f') text += format == 'r' ? "format=rdw\n" : "format=bdw\n";
-    const int records = Pick({0, 1, 3, 99, 100, 101, 250, 1000, 3000});
+    const int records = HostLimits ? Pick({1, 3, 40, 101}) : Pick({0, 1, 3, 99, 100, 101, 250, 1000, 3000});
     TBytes block;
     for (int r = 0; r < records; ++r) {
       TBytes record(static_cast<std::size_t>(length));
@@ -239,6 +244,7 @@ class TRunMaker {
   }
 
   std::mt19937 Random;
+  bool HostLimits;
 };
 
 // Every host call in one list, in the order made: messages and progress interleaved.
@@ -291,11 +297,10 @@ std::vector<TKernelLevel> Levels() {
   return levels;
 }
 
-TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoop) {
-  constexpr int Cases = 200;
+void CompareLoops(int cases, unsigned firstSeed, bool hostLimits) {
   std::mt19937 sizes(99);
-  for (int n = 0; n < Cases; ++n) {
-    const TRandomRun run = TRunMaker(1000u + static_cast<unsigned>(n)).Make();
+  for (int n = 0; n < cases; ++n) {
+    const TRandomRun run = TRunMaker(firstSeed + static_cast<unsigned>(n), hostLimits).Make();
     SCOPED_TRACE(testing::Message() << "case " << n << "\n" << run.Description);
     TTempDir dir;
     dir.Write("inst.txt", run.Instructions);
@@ -312,6 +317,8 @@ TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoop) {
     const long long sizeLimit = n % 10 == 4 ? static_cast<long long>(sizes() % (run.Input.size() * 2 + 1)) : -1;
     const TOutcome expected = RunOnce(dir, output, reference, sizeLimit);
     ASSERT_FALSE(expected.Host.Calls.empty());
+    // The instructions were taken: the runs compared converted records.
+    ASSERT_EQ(std::count(expected.Host.Calls.begin(), expected.Host.Calls.end(), "変換指示データに誤りがあります。"), 0);
 
     for (TKernelLevel level : Levels()) {
       for (TThreads threads : {TThreads::Never, TThreads::Always}) {
@@ -329,6 +336,11 @@ TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoop) {
     }
   }
 }
+
+TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoop) { CompareLoops(200, 1000u, false); }
+
+// Records up to 32,760 bytes with up to thousands of ranges, given in shuffled order.
+TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoopWithHostLimits) { CompareLoops(20, 5000u, true); }
 
 // The runs of RunConversion itself, at the default settings, on input large enough for the
 // worker thread: the same as the reference.

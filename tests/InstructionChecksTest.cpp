@@ -16,6 +16,7 @@ using test::TRecordingHost;
 using TMessages = std::vector<std::string>;
 
 const std::string TooLong = "レコード長が5000バイトを超えています。";
+const std::string TooLongHost = "レコード長が32760バイトを超えています。";
 const std::string NoLength = "レコード長が指定されていないか、1バイト未満です。";
 const std::string KeyStartAfterEnd = "レコードを選択するための文字列の開始位置が終了位置より小さい。";
 const std::string KeyOutside = "レコードを選択するための文字列がレコードの外にあります。";
@@ -50,6 +51,16 @@ TEST_P(CheckMessages, AreShownInOrder) {
 const TCheckCase CheckCases[] = {
     {"Length5000Passes", "length=5000\n", {}},
     {"Length5001", "length=5001\n", {TooLong}},
+    {"Length32760", "length=32760\n", {TooLong}},
+    {"Length32761", "length=32761\n", {TooLong}},
+    {"HostLength5000", "limits=host\nlength=5000\n", {}},
+    {"HostLength5001", "limits=host\nlength=5001\n", {}},
+    {"HostLength32760", "length=32760\nlimits=host\n", {}},
+    {"HostLength32761", "limits=host\nlength=32761\n", {TooLongHost}},
+    {"HostRangeToTheLastColumn", "limits=host\nlength=32760\n32001,32760,ebck,jis\n", {}},
+    {"HostRangePastTheRecord", "limits=host\nlength=32760\n32001,32761,ebck,jis\n", {RangeOutside}},
+    {"HostKeyAtTheEnd", "limits=host\nlength=32760\nselect=32759,32760,c1c2\n", {}},
+    {"RangeBeyond5000NeedsHostLimits", "length=9000\n8001,8002,ebc,jis\n", {TooLong}},
     {"LengthMissing", "1,2,ebc,jis\n", {NoLength}},
     {"LengthZero", "length=0\n", {NoLength}},
     {"LengthNegative", "length=-3\n", {NoLength}},

@@ -208,5 +208,51 @@ TEST(InstructionFile, NinetyNineLinesShowTheWarningAndStopReading) {
   }
 }
 
+// "limits=host" raises the limit from where it stands: before the 99th conversion line it takes
+// effect, after it the reader has already stopped.
+struct THostLimitCase {
+  const char* Name;
+  std::string Text;
+  int EntryCount;
+  char Limits;
+  const char* Warning;  // nullptr: none
+};
+
+TEST(InstructionFile, HostLimitsLineRaisesTheLineLimitFromWhereItStands) {
+  const char* const Warning99 = "変換指示データが９９を超えました。以降の指示データを無視します。";
+  const char* const Warning9999 = "変換指示データが９９９９を超えました。以降の指示データを無視します。";
+  const THostLimitCase cases[] = {
+      {"FirstLine", "limits=host\nlength=10\n" + ConversionLines(150), 150, 'h', nullptr},
+      {"BeforeThe99thLine", ConversionLines(98) + "limits=host\n" + ConversionLines(2), 100, 'h', nullptr},
+      {"AfterThe99thLine", ConversionLines(99) + "limits=host\n" + ConversionLines(2), 99, '0', Warning99},
+      {"TextAfterThePrefixIgnored", "limits=hostile\n" + ConversionLines(100), 100, 'h', nullptr},
+      {"OtherValueIsAConversionLine", "limits=spec\n" + ConversionLines(98), 99, '0', Warning99},
+      {"UpperCaseIsAConversionLine", "LIMITS=HOST\n" + ConversionLines(98), 99, '0', Warning99},
+      {"At9999", "limits=host\n" + ConversionLines(9999), 9999, 'h', Warning9999},
+      {"Past9999", "limits=host\n" + ConversionLines(10001) + "length=7\n", 9999, 'h', Warning9999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingHost host;
+    const auto in = ReadText(c.Text, host);
+    EXPECT_EQ(in.EntryCount, c.EntryCount);
+    EXPECT_EQ(in.Entries.size(), static_cast<std::size_t>(c.EntryCount));
+    EXPECT_EQ(in.Limits, c.Limits);
+    EXPECT_NE(in.RecordLength, 7);  // nothing after the warning is read
+    EXPECT_EQ(host.Messages, c.Warning == nullptr ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{c.Warning});
+  }
+}
+
+TEST(InstructionFile, HostLimitsKeepEveryEntryInFileOrder) {
+  TRecordingHost host;
+  const auto in = ReadText("limits=host\n" + ConversionLines(9998) + "1,2,pac,string,3\n", host);
+  ASSERT_EQ(in.EntryCount, 9999);
+  for (int i = 0; i < 9998; ++i) ASSERT_EQ(in.Entries[i].StartColumn, i + 1) << i;
+  EXPECT_EQ(in.Entries[9998].StartColumn, 1);
+  EXPECT_STREQ(in.Entries[9998].FromCode, "pac");
+  EXPECT_EQ(in.Entries[9998].Decimals, 3);
+}
+
 }  // namespace
 }  // namespace qorv

@@ -348,6 +348,38 @@ class tst_Tqorvmainform : public QObject {
     QCOMPARE(QFile(Dir + "/short.out").size(), 2'000'000);
   }
 
+  // Records of host length with hundreds of ranges, after "limits=host": the run converts them
+  // whole and the bar moves with the records read.
+  void hostRecordsMoveTheBar() {
+    QByteArray instructions = "limits=host\nlength=32760\ncode=LF\n";
+    for (int field = 0; field < 200; ++field)
+      instructions += QByteArray::number(field * 100 + 1) + "," + QByteArray::number(field * 100 + 5) + ",pac,zone\n";
+    instructions += "32001,32760,ebc,jis\n";
+    WriteFile("host.txt", instructions);
+    QByteArray record(32760, '\xC1');
+    for (int field = 0; field < 200; ++field) record.replace(field * 100, 5, QByteArray::fromHex("123456789d"));
+    WriteFile("host.dat", record.repeated(600));
+    Form->FileLB1->SetDirectory(Dir);
+    Form->FileLB2->SetDirectory(Dir);
+    ClickRow(Form->FileLB1, RowOf(Form->FileLB1, "host.txt"));
+    ClickRow(Form->FileLB2, RowOf(Form->FileLB2, "host.dat"));
+    TypeInto(Form->Memo1, Dir + "/host.out");
+    TBoxAnswerer answerer;
+    TPaintRecorder paints(Form->ProgressBar1);
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(answerer.Texts, QStringList({"入力レコードは 600件，出力レコードは 600件でした。"}));
+    QCOMPARE(Form->ProgressBar1->Position(), 100);
+    QVERIFY2(paints.Positions.size() >= 5, qPrintable(QString::number(paints.Positions.size())));
+    QFile out(Dir + "/host.out");
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QByteArray output = out.readAll();
+    const int outputLength = 32760 + 200 * 4 + 1;  // each 5-byte field writes 9 digits
+    QCOMPARE(output.size(), 600 * outputLength);
+    QCOMPARE(output.left(12), QByteArray("12345678y\xC1\xC1\xC1"));
+    QCOMPARE(output.mid(outputLength - 10, 10), QByteArray("AAAAAAAAA\n"));
+    QCOMPARE(output.mid(outputLength * 599 + 104, 9), QByteArray("12345678y"));
+  }
+
   // Each list and one-line label draws its text in a font whose line fits the row or the label,
   // so no descender (g, j, p, q, y) is cut, at the largest size that fits up to the design's.
   void textFitsItsRows_data() {

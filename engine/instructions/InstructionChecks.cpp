@@ -33,7 +33,7 @@ class TChecker {
   }
 
   bool RecordLengthUsable() const {
-    return Instructions.RecordLength >= 1 && Instructions.RecordLength <= MaxRecordLength;
+    return Instructions.RecordLength >= 1 && Instructions.RecordLength <= RecordLengthLimit(Instructions);
   }
 
   bool InsideRecord(std::int32_t start, std::int32_t end) const {
@@ -41,7 +41,8 @@ class TChecker {
   }
 
   void CheckRecordLength() {
-    if (Instructions.RecordLength > MaxRecordLength) Fail(MsgRecordTooLong);
+    if (Instructions.RecordLength > RecordLengthLimit(Instructions))
+      Fail(Instructions.Limits == 'h' ? MsgRecordTooLongHost : MsgRecordTooLong);
     if (Instructions.RecordLength < 1) Fail(MsgRecordLengthMissing);
   }
 
@@ -109,7 +110,7 @@ class TChecker {
 
   // An exchange sort over every pair i < j; a shared column ends the pass of that i at once.
   void SortAndFindOverlaps() {
-    TConvEntry* entries = Instructions.Entries;
+    TConvEntry* entries = Instructions.Entries.data();
     for (int i = 0; i < Instructions.EntryCount - 1; ++i) {
       for (int j = i + 1; j < Instructions.EntryCount; ++j) {
         if (entries[i].StartColumn <= entries[j].EndColumn &&

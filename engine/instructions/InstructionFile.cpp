@@ -1,4 +1,5 @@
-// The instruction file reader: keyword lines, conversion lines and the 99-line limit.
+// The instruction file reader: keyword lines, conversion lines and the line limit (99, or 9,999
+// from a "limits=host" line on).
 
 #include <climits>  // INT32_MAX
 #include <cstdint>
@@ -154,10 +155,14 @@ void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost
       ReadCaseLine(line, instructions.CaseOption);
     } else if (StartsWith(line, "format=")) {
       ReadFormatLine(line, instructions.RecordFormat);
+    } else if (StartsWith(line, "limits=host")) {
+      instructions.Limits = 'h';
     } else {
-      ReadConversionLine(line, instructions.Entries[instructions.EntryCount]);
-      if (++instructions.EntryCount == MaxEntries) {
-        host.ShowRunMessage(MsgTooManyEntries);
+      // The entries already stored stay where they are: the vector only grows at its end.
+      instructions.Entries.resize(static_cast<std::size_t>(instructions.EntryCount) + 1);
+      ReadConversionLine(line, instructions.Entries[static_cast<std::size_t>(instructions.EntryCount)]);
+      if (++instructions.EntryCount == EntryLimit(instructions)) {
+        host.ShowRunMessage(instructions.Limits == 'h' ? MsgTooManyEntriesHost : MsgTooManyEntries);
         return;
       }
     }

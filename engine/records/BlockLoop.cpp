@@ -26,7 +26,7 @@ class TBlockLoop {
       : Input(input),
         Output(output),
         Converter(instructions, options.Kernels),
-        Picker(instructions),
+        Picker(instructions, options.ChunkBytes),
         Journal(host, instructions.RecordLength, input.Size()) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     OutputLength = static_cast<std::size_t>(Converter.Plan().OutputLength);

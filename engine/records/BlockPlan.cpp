@@ -28,13 +28,15 @@ TSegmentKind SegmentKindOf(const TRangePlan& range) {
 void PlanBlocks(const TConvInstructions& instructions, TBlockPlan& plan) {
   plan = {};
   plan.RecordLength = instructions.RecordLength;
+  plan.Segments.reserve(2 * static_cast<std::size_t>(instructions.EntryCount) + 2);
   int in = 0;
   int out = 0;
   auto add = [&](TSegment segment) {
     segment.OutOffset = out;
     out += segment.OutLength;
     plan.HasCarefulPath |= HasCarefulPath(segment.Kind);
-    plan.Segments[plan.SegmentCount++] = segment;
+    plan.Segments.push_back(segment);
+    ++plan.SegmentCount;
   };
   auto copyTo = [&](int end) {
     if (end <= in) return;

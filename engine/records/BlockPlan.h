@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "fields/CodeTables.h"
 #include "Engine.h"
@@ -49,14 +50,15 @@ struct TSegment {
   std::uint8_t LineEnd[2] = {};         // LineEnd: the bytes, OutLength of them
 };
 
-// A range converts into at most one segment, a gap into one, and the line end into one.
-inline constexpr int MaxSegments = 2 * MaxEntries + 2;
+// A range converts into at most one segment, a gap into one, and the line end into one: the most
+// segments of a plan, at the most conversion lines a reader takes.
+inline constexpr int MaxSegments = 2 * HostMaxEntries + 2;
 
 struct TBlockPlan {
   std::int32_t RecordLength = 0;
   std::int32_t OutputLength = 0;  // of every output record, line end included
   int SegmentCount = 0;
-  TSegment Segments[MaxSegments];
+  std::vector<TSegment> Segments;  // SegmentCount of them, in the order of the output record
   bool HasCarefulPath = false;  // some segment may leave records to the careful path
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
@@ -33,6 +34,7 @@ class TRecordByRecord {
       : Instructions(instructions), Input(input), Output(output), Host(host) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     int recordOutput = instructions.RecordLength;
+    Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
     for (int i = 0; i < instructions.EntryCount; ++i) {
       Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
       recordOutput += MaxOutputLength(Plans[i]) - Plans[i].Length;
@@ -162,7 +164,7 @@ class TRecordByRecord {
   TInputFile& Input;
   TOutputFile& Output;
   TRunHost& Host;
-  TRangePlan Plans[MaxEntries];
+  std::vector<TRangePlan> Plans;  // one per entry
   std::uint8_t LineEnd[2] = {};
   int LineEndLength = 0;
   bool Variable = false;

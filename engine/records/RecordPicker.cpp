@@ -9,13 +9,14 @@
 
 namespace qorv {
 
-TRecordPicker::TRecordPicker(const TConvInstructions& instructions)
+TRecordPicker::TRecordPicker(const TConvInstructions& instructions, std::size_t chunkBytes)
     : Instructions(instructions),
       RecordLength(static_cast<std::size_t>(instructions.RecordLength)),
       Selective(instructions.Selector.Enabled == '1') {
   if (Selective) {
     // Zeroed once, so the read-ahead past the last record never meets unset bytes.
-    Scratch.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * RecordLength + BatchPad]());
+    const std::size_t records = std::min(TBlockConverter::MaxBatchRecords, chunkBytes / RecordLength + 1);
+    Scratch.reset(new std::uint8_t[records * RecordLength + BatchPad]());
     Numbers.reset(new std::int64_t[TBlockConverter::MaxBatchRecords]);
   }
 }

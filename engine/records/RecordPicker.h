@@ -12,7 +12,9 @@ namespace qorv {
 
 class TRecordPicker {
  public:
-  explicit TRecordPicker(const TConvInstructions& instructions);
+  // For chunks of input read `chunkBytes` at a time after the piece of a record left over: no
+  // batch gathers more records than such a chunk holds.
+  TRecordPicker(const TConvInstructions& instructions, std::size_t chunkBytes);
 
   // Whether the selector keeps the record (every record without a selector).
   bool Selected(const std::uint8_t* record) const;
