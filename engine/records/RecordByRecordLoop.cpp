@@ -134,7 +134,7 @@ class TRecordByRecord {
     std::uint8_t* out = OutputBlock.get() + OutputHeld;
     // Without a line end, a variable-length output record goes after an RDW of its own.
     const int head = Variable && LineEndLength == 0 ? DescriptorBytes : 0;
-    int pos = head + ConvertPlainRecord(Plans, Instructions.EntryCount, record, length, out + head, Host);
+    int pos = head + ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record, length, out + head, Host);
     if (head > 0) PutRecordDescriptor(out, pos);
     out[pos] = LineEnd[0];
     out[pos + 1] = LineEnd[1];
