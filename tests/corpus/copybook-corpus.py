@@ -65,7 +65,7 @@ def elementary_items(root):
 
     def walk(element, path, shift):
         for child in element.findall("item"):
-            name = child.get("name", "FILLER")
+            name = child.get("name") or "FILLER"  # an unnamed item is a FILLER
             occurs = int(child.get("occurs", "0") or 0)
             length = int(child.get("storage-length", "0"))
             position = int(child.get("position", "0"))
