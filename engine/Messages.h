@@ -53,4 +53,9 @@ inline constexpr std::string_view MsgPackedDigitInvalid =
 inline constexpr std::string_view MsgZonedDigitInvalid =
     "ゾーン形式の数値桁のデータが不正です。０とみなします。";
 
+// IBM host kanji fields ("ibmk", "ibm930", "ibm939").
+inline constexpr std::string_view MsgIbmKanjiInvalid = "漢字コードが不正です。□とみなします。";
+inline constexpr std::string_view MsgIbmKanjiSecondByteMissing =
+    "漢字の２バイト目がありません。空白とみなします。";
+
 }  // namespace qorv

@@ -7,6 +7,7 @@
 
 #include "fields/BinaryNumber.h"
 #include "fields/ByteKernels.h"
+#include "fields/IbmHostFields.h"
 #include "fields/PackedDecimal.h"
 #include "records/RangePlan.h"
 #include "records/RecordLoops.h"
@@ -132,6 +133,15 @@ class TRecordByRecord {
         case TRangeKind::Binary:
           pos = ConvertBinaryRange(record, plan.Length, plan.BinarySigned, in, out, pos,
                                    plan.Decimals);
+          break;
+        case TRangeKind::IbmKanji:
+          ConvertIbmKanjiField(record + in, plan.Length, out + pos, *plan.IbmTable, plan.Substitute,
+                               &Host);
+          pos += plan.Length;
+          break;
+        case TRangeKind::IbmMixed:
+          ConvertIbmMixedField(record + in, plan.Length, out + pos, *plan.Table, &Host);
+          pos += plan.Length;
           break;
         default:
           pos = ConvertPlainCharRange(plan, record, out, pos);

@@ -844,6 +844,8 @@ const TSegmentLoops Avx2Loops = {{
     ZonedLoop,
     BinaryLoop,
     UnsignedBinaryLoop,
+    plain::IbmKanjiLoop,
+    plain::IbmMixedLoop,
 }};
 
 }  // namespace qorv

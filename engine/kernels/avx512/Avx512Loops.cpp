@@ -650,6 +650,8 @@ const TSegmentLoops Avx512Loops = {{
     ZonedLoop,
     BinaryLoop,
     UnsignedBinaryLoop,
+    plain::IbmKanjiLoop,
+    plain::IbmMixedLoop,
 }};
 
 }  // namespace qorv
