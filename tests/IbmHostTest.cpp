@@ -297,9 +297,14 @@ TEST(IbmMixedField, RandomFieldsMatchTheReference) {
     const reference::TMixedResult expected = reference::ConvertMixed(field, table);
     TBytes out(length);
     test::TRecordingHost host;
-    ConvertIbmMixedField(field.data(), static_cast<int>(length), out.data(), table, &host);
+    const bool clean =
+        ConvertIbmMixedField(field.data(), static_cast<int>(length), out.data(), table, &host);
     ASSERT_EQ(HexString(out), HexString(expected.Output)) << HexString(field);
     ASSERT_EQ(host.Messages, expected.Messages) << HexString(field);
+    TBytes flat(length);
+    ASSERT_EQ(ConvertIbmMixedFieldFast(field.data(), static_cast<int>(length), flat.data(), table), clean)
+        << HexString(field);
+    ASSERT_EQ(HexString(flat), HexString(expected.Output)) << HexString(field);
   }
 }
 

@@ -22,4 +22,10 @@ bool ConvertIbmKanjiField(const std::uint8_t* in, int length, std::uint8_t* out,
 bool ConvertIbmMixedField(const std::uint8_t* in, int length, std::uint8_t* out,
                           const TDirectTable& singleBytes, TRunHost* host);
 
+// The same bytes and result without messages, for the block loop: a stretch between shift codes
+// at a time, found eight bytes at a time, so that a branch is mispredicted once a stretch, not
+// once a byte.
+bool ConvertIbmMixedFieldFast(const std::uint8_t* in, int length, std::uint8_t* out,
+                              const TDirectTable& singleBytes);
+
 }  // namespace qorv

@@ -153,7 +153,7 @@ void plain::IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch) {
   std::uint8_t* const careful = batch.Careful;
   const TDirectTable& table = *segment.Table;
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    careful[r] |= !ConvertIbmMixedField(in, segment.InLength, out, table, nullptr);
+    careful[r] |= !ConvertIbmMixedFieldFast(in, segment.InLength, out, table);
   });
 }
 
