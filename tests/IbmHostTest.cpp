@@ -224,6 +224,13 @@ TEST_P(IbmMixedField, FollowsTheShiftRules) {
   EXPECT_EQ(out.back(), 0xEE) << "wrote past the field";
   EXPECT_EQ(host.Messages, c.Messages);
   EXPECT_EQ(clean, c.Messages.empty());
+
+  // The block loop's converter, which reads eight bytes at a time, writes the same.
+  TBytes fast(in.size() + 1, 0xEE);
+  EXPECT_EQ(ConvertIbmMixedFieldFast(in.data(), static_cast<int>(in.size()), fast.data(),
+                                     IbmSingleByteTable(false, '0')),
+            clean);
+  EXPECT_EQ(HexString(fast), HexString(out));
 }
 
 // clang-format off
@@ -248,6 +255,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, IbmMixedField, testing::Values(
     TFieldCase{"BadPair",                  "0E 41 A1 0F",          "20 81 A0 20",          {BadPair}},
     TFieldCase{"ByteOutsidePair",          "0E 45 FF 0F",          "20 81 A0 20",          {BadPair}},
     TFieldCase{"SpaceWithOtherByte",       "0E 40 41 0F",          "20 81 A0 20",          {BadPair}},
+    // Shift codes and runs on each side of the edges of eight-byte words.
+    TFieldCase{"SoLastOfAWord",            "C1 C1 C1 C1 C1 C1 C1 0E 45 41 45 41 0F C1",
+                                            "41 41 41 41 41 41 41 20 88 EA 88 EA 20 41",            {}},
+    TFieldCase{"SoFirstOfAWord",           "C1 C1 C1 C1 C1 C1 C1 C1 0E 45 41 0F",
+                                            "41 41 41 41 41 41 41 41 20 88 EA 20",                  {}},
+    TFieldCase{"PairAcrossAWord",          "C1 C1 C1 C1 C1 C1 0E 45 41 45 41 45 41 45 41 0F",
+                                            "41 41 41 41 41 41 20 88 EA 88 EA 88 EA 88 EA 20",      {}},
+    TFieldCase{"RunOverTwoWords",          "0E 45 41 45 41 45 41 45 41 45 41 45 41 45 41 45 41 45 41",
+                                            "20 88 EA 88 EA 88 EA 88 EA 88 EA 88 EA 88 EA 88 EA 88 EA", {}},
+    TFieldCase{"LoneByteLastOfAWord",      "C1 C1 C1 C1 0E 45 41 45 0F C1",
+                                            "41 41 41 41 20 88 EA 20 20 41",                        {NoSecondByte}},
     TFieldCase{"MessagesInFieldOrder",     "0E 41 A1 45 41 72 EB 45 0F", "20 81 A0 88 EA 81 A0 20 20",
                                             {BadPair, BadPair, NoSecondByte}}));
 // clang-format on
