@@ -29,6 +29,11 @@ void IbmKanjiLoop(const TSegment& segment, const TRecordBatch& batch);
 void IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch);
 }  // namespace plain
 
+namespace avx2 {
+// IBM host pairs by gathers, at the AVX2 and AVX-512 levels.
+void IbmKanjiLoop(const TSegment& segment, const TRecordBatch& batch);
+}  // namespace avx2
+
 // The loops of a level; a level the processor lacks must not be run.
 const TSegmentLoops& SegmentLoopsFor(TKernelLevel level);
 

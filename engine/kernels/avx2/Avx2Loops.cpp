@@ -844,7 +844,7 @@ const TSegmentLoops Avx2Loops = {{
     ZonedLoop,
     BinaryLoop,
     UnsignedBinaryLoop,
-    plain::IbmKanjiLoop,
+    avx2::IbmKanjiLoop,
     plain::IbmMixedLoop,
 }};
 

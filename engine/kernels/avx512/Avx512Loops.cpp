@@ -650,7 +650,7 @@ const TSegmentLoops Avx512Loops = {{
     ZonedLoop,
     BinaryLoop,
     UnsignedBinaryLoop,
-    plain::IbmKanjiLoop,
+    avx2::IbmKanjiLoop,
     plain::IbmMixedLoop,
 }};
 
