@@ -1,4 +1,5 @@
-// The IBM host kanji fields, one byte or pair at a time: the reference of every faster loop.
+// The IBM host kanji fields: the reference converters, one byte or pair at a time with their
+// messages, and the block loop's converter of mixed fields, a stretch between shift codes at a time.
 
 #include "fields/IbmHostFields.h"
 
