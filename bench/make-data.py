@@ -18,6 +18,10 @@ of records after RDWs.
   variable.rdw records of 40 to 360 bytes (about 200 on average) after their RDWs: the first
                120 bytes of a mixed record (or fewer, up to the end of a field), then EBCDIC
                text; format=rdw with the mixed record's layout
+  ibmk.dat     200-byte records of 100 IBM host kanji pairs (codes that Shift_JIS holds)
+  ibmk-iconv.dat  the same between one SO and one SI (for iconv, which needs a shift code)
+  ibm930.dat   200-byte records of five 40-byte mixed fields: katakana EBCDIC and, for about half
+               the bytes, double-byte runs of 2 to 10 characters between SO and SI
   copybook.dat 200-byte records of 40 fields in the order of a real extract (COPYBOOK below):
                text with katakana, kanji, zoned, packed and binary numbers; a record type of
                "01" in nine records of ten and "02" in the others, for the selector
@@ -27,6 +31,7 @@ of records after RDWs.
 """
 import os
 import random
+import re
 import sys
 
 # EBCDIC bytes of the katakana layout that IBM930 and IBM037 also convert.
@@ -35,6 +40,26 @@ TEXT_BYTES = [b for b in range(0x40, 0xFA)
               and not 0xDA <= b <= 0xDF and b != 0xE1 and not 0xEA <= b <= 0xEF]
 
 BINARY_WIDTHS = (2, 4, 8, 2, 4, 8, 4, 8)
+
+
+def ibm_kanji_codes():
+    """The host pairs of leads 45 to 55 (JIS level 1 kanji) that the engine's grid holds."""
+    grids = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'engine', 'fields',
+                         'IbmHostGrids.h')
+    codes = []
+    with open(grids, encoding='utf-8') as f:
+        for line in f:
+            row = re.match(r'/\* ([0-9A-F]{2})([0-9A-F])x \*/(.*)', line)
+            if not row or not 0x45 <= int(row.group(1), 16) <= 0x55:
+                continue
+            lead, high = int(row.group(1), 16), int(row.group(2), 16)
+            for column, cell in enumerate(c.strip() for c in row.group(3).split(',')[:16]):
+                if cell != 'None':
+                    codes.append(bytes([lead, high << 4 | column]))
+    return codes
+
+
+IBM_KANJI = ibm_kanji_codes()
 
 # The copybook record: (kind, size, decimals). Kinds: T text ("ebck"), K kanji ("jisk"), Z zoned
 # digits, P packed digits (size in digits), B signed and U unsigned binary bytes.
@@ -100,6 +125,9 @@ INSTRUCTIONS = {
                     '41,80,jisk,sjis\n' + ''.join(f'{81 + 5 * i},{85 + 5 * i},pac,string,2\n' for i in range(8)),
     'copybook.txt': copybook_instructions(),
     'wide.txt': wide_instructions(),
+    'ibmk.txt': 'length=200\ncode=LF\n1,200,ibmk,sjis\n',
+    'ibm930.txt': 'length=200\ncode=LF\n' + ''.join(
+        f'{1 + 40 * i},{40 + 40 * i},ibm930,sjis\n' for i in range(5)),
 }
 
 
@@ -185,6 +213,27 @@ def write_variable(path, size):
             out.write(block)
 
 
+def ibmk_record(rng, _):
+    return b''.join(rng.choice(IBM_KANJI) for _ in range(100))
+
+
+def ibm930_field(rng):
+    """Katakana EBCDIC and runs of 2 to 10 kanji, each run closed by SI, about half and half."""
+    field = b''
+    while len(field) < 40:
+        room = 40 - len(field)
+        if rng.random() < 0.4 and room >= 6:
+            pairs = rng.randint(2, min(10, (room - 2) // 2))
+            field += b'\x0e' + b''.join(rng.choice(IBM_KANJI) for _ in range(pairs)) + b'\x0f'
+        else:
+            field += bytes(rng.choice(TEXT_BYTES) for _ in range(min(room, rng.randint(1, 8))))
+    return field
+
+
+def ibm930_record(rng, _):
+    return b''.join(ibm930_field(rng) for _ in range(5))
+
+
 def write(path, make_record, length, size):
     rng = random.Random(length * 7919 + len(path))
     per_block = (1 << 20) // length
@@ -211,6 +260,14 @@ def main():
     write(os.path.join(folder, 'copybook.dat'), copybook_record, 200, size)
     write_variable(os.path.join(folder, 'variable.rdw'), size)
     write(os.path.join(folder, 'wide.dat'), wide_record, 12000, size)
+    write(os.path.join(folder, 'ibmk.dat'), ibmk_record, 200, size)
+    write(os.path.join(folder, 'ibm930.dat'), ibm930_record, 200, size)
+    with open(os.path.join(folder, 'ibmk.dat'), 'rb') as pairs, \
+            open(os.path.join(folder, 'ibmk-iconv.dat'), 'wb') as shifted:
+        shifted.write(b'\x0e')
+        while chunk := pairs.read(1 << 20):
+            shifted.write(chunk)
+        shifted.write(b'\x0f')
     with open(os.path.join(folder, 'kanji.dat'), 'rb') as jis, \
             open(os.path.join(folder, 'kanji-euc.dat'), 'wb') as euc:
         high = bytes(b | 0x80 for b in range(256))

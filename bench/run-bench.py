@@ -49,6 +49,8 @@ QORV = [
     ('bin→string', 'binary.txt', 'binary.dat', 'binary'),
     ('copybook record', 'copybook.txt', 'copybook.dat', 'copybook'),
     ('wide record', 'wide.txt', 'wide.dat', 'wide'),
+    ('ibmk→sjis', 'ibmk.txt', 'ibmk.dat', 'ibmk'),
+    ('ibm930→sjis', 'ibm930.txt', 'ibm930.dat', 'ibm930'),
     ('select 1 in 10', 'select.txt', 'text.dat', 'select'),
     ('variable records', 'variable.txt', 'variable.rdw', 'variable'),
 ]
@@ -75,6 +77,10 @@ PEERS = [
      f'iconv -f EUC-JP -t SHIFT_JIS {data}/kanji-euc.dat > {out}/iconveuc.out', 'jisk→sjis'),
     ('jisk→sjis', 'uconv euc-jp', 'kanji-euc.dat',
      f'uconv -f euc-jp -t SHIFT_JIS {data}/kanji-euc.dat > {out}/uconveuc.out', 'jisk→sjis'),
+    ('ibmk→sjis', 'iconv IBM930→IBM943', 'ibmk-iconv.dat',
+     f'iconv -f IBM930 -t IBM943 {data}/ibmk-iconv.dat > {out}/iconvibmk.out', 'ibmk→sjis'),
+    ('ibm930→sjis', 'iconv IBM930→IBM943', 'ibm930.dat',
+     f'iconv -f IBM930 -t IBM943 {data}/ibm930.dat > {out}/iconv930mixed.out', 'ibm930→sjis'),
     ('pac→string', 'GnuCOBOL', 'packed.dat', f'{cobol} {data}/packed.dat {out}/cobol.out',
      'pac→string'),
 ]

@@ -12,8 +12,11 @@
 
 namespace qorv::copybook {
 
-bool IsTextCode(std::string_view code) { return code == "ebc" || code == "ebck" || code == "ebca"; }
-bool IsKanjiCode(std::string_view code) { return code == "jisk" || code == "euck"; }
+bool IsTextCode(std::string_view code) {
+  return code == "ebc" || code == "ebck" || code == "ebca" || IsMixedTextCode(code);
+}
+bool IsMixedTextCode(std::string_view code) { return code == "ibm930" || code == "ibm939"; }
+bool IsKanjiCode(std::string_view code) { return code == "jisk" || code == "euck" || code == "ibmk"; }
 bool IsKanjiTarget(std::string_view code) { return code == "sjis" || code == "euc"; }
 bool IsRecordFormat(std::string_view format) {
   return format == "fixed" || format == "rdw" || format == "bdw";

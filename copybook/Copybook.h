@@ -12,8 +12,8 @@
 namespace qorv::copybook {
 
 struct TCopybookOptions {
-  std::string TextCode = "ebck";     // "ebc", "ebck" or "ebca"
-  std::string KanjiCode = "jisk";    // "jisk" or "euck"
+  std::string TextCode = "ebck";     // "ebc", "ebck", "ebca", "ibm930" or "ibm939"
+  std::string KanjiCode = "jisk";    // "jisk", "euck" or "ibmk"
   std::string KanjiTarget = "sjis";  // "sjis" or "euc"
   std::string LineEnd = "CR,LF";     // "none", "CR", "LF" or "CR,LF"
   std::string Record;                // the 01-level record to use; empty: the first
@@ -35,6 +35,8 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
 
 // The accepted values of the options, as the command line checks them.
 bool IsTextCode(std::string_view code);
+// The IBM host mixed codes: text with double-byte runs between SO and SI, written as Shift_JIS.
+bool IsMixedTextCode(std::string_view code);
 bool IsKanjiCode(std::string_view code);
 bool IsKanjiTarget(std::string_view code);
 bool IsRecordFormat(std::string_view format);

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "Copybook.h"  // IsMixedTextCode
 #include "CopybookMessages.h"
 
 namespace qorv::copybook {
@@ -78,7 +79,13 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
     bool mergeable = false;
     switch (field.Kind) {
       case TFieldKind::Text:
-      case TFieldKind::SignedText: from = options.TextCode; to = "jis"; mergeable = true; break;
+      case TFieldKind::SignedText:
+        // A mixed field starts in single-byte mode: two fields in one range would carry the
+        // shift state of the first into the second.
+        from = options.TextCode;
+        to = IsMixedTextCode(from) ? "sjis" : "jis";
+        mergeable = !IsMixedTextCode(from);
+        break;
       case TFieldKind::Dbcs: from = options.KanjiCode; to = options.KanjiTarget; mergeable = true; break;
       case TFieldKind::Zoned: from = "zon"; to = "string"; break;
       case TFieldKind::Packed: from = "pac"; to = "string"; break;

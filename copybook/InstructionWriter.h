@@ -16,8 +16,8 @@ inline constexpr int MaxConversionLines = 99;
 inline constexpr int HostMaxConversionLines = 9999;
 
 struct TWriterOptions {
-  std::string_view TextCode = "ebck";   // code of text fields: "ebc", "ebck" or "ebca"
-  std::string_view KanjiCode = "jisk";  // code of DBCS fields: "jisk" or "euck"
+  std::string_view TextCode = "ebck";   // code of text fields: "ebc", "ebck", "ebca", "ibm930", "ibm939"
+  std::string_view KanjiCode = "jisk";  // code of DBCS fields: "jisk", "euck" or "ibmk"
   std::string_view KanjiTarget = "sjis";
   std::string_view LineEnd = "CR,LF";  // the value of the "code=" line; empty for none
   std::string_view Format;             // the value of the "format=" line; empty for none

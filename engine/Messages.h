@@ -63,4 +63,9 @@ inline constexpr std::string_view MsgZonedDigitInvalid =
 // A variable-length record that ends inside a number range: the range is left out.
 inline constexpr std::string_view MsgRecordEndsInNumber = "レコードが数値項目の途中で終わっています。";
 
+// IBM host kanji fields ("ibmk", "ibm930", "ibm939").
+inline constexpr std::string_view MsgIbmKanjiInvalid = "漢字コードが不正です。□とみなします。";
+inline constexpr std::string_view MsgIbmKanjiSecondByteMissing =
+    "漢字の２バイト目がありません。空白とみなします。";
+
 }  // namespace qorv

@@ -29,6 +29,8 @@ void CheckUsable(const TConvInstructions& in) {
     if (source == TSourceCode::Unknown || target == TTargetCode::Unknown) std::abort();
     if (IsKanjiSource(source) && ((e.EndColumn - e.StartColumn + 1) % 2 != 0 || target == TTargetCode::Jis))
       std::abort();
+    if (source == TSourceCode::Ibmk && (e.EndColumn - e.StartColumn + 1) % 2 != 0) std::abort();
+    if (IsIbmHostPairingWrong(source, target)) std::abort();
   }
   const TRecordSelector& s = in.Selector;
   if (s.Enabled == '1') {

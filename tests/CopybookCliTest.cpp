@@ -159,6 +159,8 @@ const TWrongCase WrongCases[] = {
     {"UnknownOption", {"--colour", "DIR/rec.cpy"}, "オプション --colour はありません。"},
     {"OptionWithoutValue", {"DIR/rec.cpy", "--map"}, "オプション --map に値がありません。"},
     {"TextCode", {"--text", "jis", "DIR/rec.cpy"}, "オプション --text の値「jis」は使えません。"},
+    {"TextCodeIbmKanji", {"--text", "ibmk", "DIR/rec.cpy"}, "オプション --text の値「ibmk」は使えません。"},
+    {"KanjiCodeMixed", {"--kanji=ibm930", "DIR/rec.cpy"}, "オプション --kanji の値「ibm930」は使えません。"},
     {"KanjiCode", {"--kanji=sjis", "DIR/rec.cpy"}, "オプション --kanji の値「sjis」は使えません。"},
     {"KanjiTarget", {"--kanji-to", "jis", "DIR/rec.cpy"}, "オプション --kanji-to の値「jis」は使えません。"},
     {"Encoding", {"--encoding", "latin1", "DIR/rec.cpy"}, "オプション --encoding の値「latin1」は使えません。"},

@@ -112,6 +112,16 @@ const TCase ConvertCases[] = {
      .TextCode = "ebca",
      .KanjiCode = "euck",
      .KanjiTarget = "euc"},
+    {.Name = "IbmHostKanjiAndMixedTextEachFieldOnItsOwnLine",
+     .Source = "01 R.\n 05 A PIC G(2).\n 05 B PIC N.\n 05 C PIC X(5).\n 05 D PIC X(3).\n"
+               " 05 E PIC S9(2) SIGN LEADING SEPARATE.\n",
+     .Instructions = "length=17\n1,6,ibmk,euc\n7,11,ibm939,sjis\n12,14,ibm939,sjis\n15,17,ibm939,sjis\n",
+     .Map = "A,1,4,1,4,ibmk,euc,\nB,5,6,5,6,ibmk,euc,\nC,7,11,7,11,ibm939,sjis,\n"
+            "D,12,14,12,14,ibm939,sjis,\nE,15,17,15,17,ibm939,sjis,0\n",
+     .Messages = "レコード長 17 バイト、変換行 4 行の変換指示データを作成しました。\n",
+     .TextCode = "ibm939",
+     .KanjiCode = "ibmk",
+     .KanjiTarget = "euc"},
     {.Name = "FloatIndexAndPointerAreCopiedWithAWarning",
      .Source = "01 R.\n 05 A COMP-1.\n 05 B USAGE COMP-2.\n 05 C INDEX.\n 05 D POINTER.\n 05 E PIC X.\n",
      .Instructions = "length=21\n21,21,ebck,jis\n",

@@ -33,7 +33,7 @@ struct TRandomRun {
   std::string Description;  // for a failure
 };
 
-enum class TFill { Text, Kanji, Packed, Zoned };
+enum class TFill { Text, Kanji, Packed, Zoned, IbmKanji, IbmMixed };
 
 struct TRange {
   int Start, End;  // 1-based, inclusive
@@ -142,7 +142,22 @@ class TRunMaker {
   TRange RandomRange(int start, int length) {
     TRange range{start, start, "", "", 0, TFill::Text};
     const int room = length - start + 1;
-    switch (Below(11)) {
+    switch (Below(13)) {
+      case 11: {  // IBM host pairs, mostly valid
+        const int pairs = 1 + Below(Below(3) == 0 ? 40 : 6);
+        range.End = start + 2 * pairs - 1;
+        range.From = "ibmk";
+        range.To = Below(2) == 0 ? "sjis" : "euc";
+        range.Fill = TFill::IbmKanji;
+        break;
+      }
+      case 12: {  // IBM host mixed fields of any length
+        range.End = start + Below(std::min(room, Below(3) == 0 ? 120 : 16));
+        range.From = Below(2) == 0 ? "ibm930" : "ibm939";
+        range.To = "sjis";
+        range.Fill = TFill::IbmMixed;
+        break;
+      }
       case 8: {  // zoned
         const int bytes = 1 + Below(Below(4) == 0 ? 70 : 12);
         range.End = start + bytes - 1;
@@ -218,6 +233,22 @@ class TRunMaker {
     if (range.Fill == TFill::Kanji) {
       for (int i = 0; i < length; ++i)
         field[i] = static_cast<std::uint8_t>((range.From == "euck" ? 0x80 : 0) | (0x21 + Below(94)));
+    } else if (range.Fill == TFill::IbmKanji) {
+      for (int i = 0; i + 1 < length; i += 2) IbmPair(field + i);
+    } else if (range.Fill == TFill::IbmMixed) {
+      // Single bytes and runs of pairs, a shift code now and then out of place or a byte alone.
+      bool run = false;
+      for (int i = 0; i < length;) {
+        if (Below(5) == 0) {
+          field[i++] = Below(8) == 0 ? (run ? 0x0E : 0x0F) : (run ? 0x0F : 0x0E);
+          run = field[i - 1] == 0x0E;
+        } else if (run && i + 1 < length && Below(12) != 0) {
+          IbmPair(field + i);
+          i += 2;
+        } else {
+          field[i++] = static_cast<std::uint8_t>(run ? 0x45 : Random());
+        }
+      }
     } else if (range.Fill == TFill::Zoned) {
       for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(0xF0 | Below(10));
       const int zones[] = {0xC, 0xD, 0xF, 0xC, 0xD, 0xF, 0xA, 0xB, 0xE, 0x4, 0x1};
@@ -241,6 +272,14 @@ class TRunMaker {
         default: break;
       }
     }
+  }
+
+  // A kanji or user-defined pair, the wide space, or now and then a pair without a code.
+  void IbmPair(std::uint8_t* pair) {
+    const int kind = Below(16);
+    pair[0] = static_cast<std::uint8_t>(kind == 0 ? 0x40 : kind == 1 ? 0x69 + Below(10) : 0x45 + Below(36));
+    pair[1] = static_cast<std::uint8_t>(kind == 0 ? 0x40 : 0x41 + Below(190));
+    if (Below(20) == 0) pair[Below(2)] = static_cast<std::uint8_t>(Random());
   }
 
   std::mt19937 Random;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fields/CodeTables.h"
+#include "fields/IbmHostGrids.h"
 #include "TestSupport.h"
 
 namespace qorv {
@@ -109,6 +110,22 @@ void ExpectSameGrid(const TCodeGrid& page, const TCodeGrid& engine, const char* 
   for (int i = 0; i < 12 * 16; ++i)
     EXPECT_EQ(page[i], engine[i]) << name << ": the cell of EBCDIC " << std::hex << std::uppercase
                                   << (i + GridFirstRow * 16);
+}
+
+// Rows 4x to Fx of a 16 x 16 grid (no byte below 0x40 gives anything but a space).
+TCodeGrid UpperRows(const std::array<int, 256>& grid) {
+  TCodeGrid rows{};
+  for (int i = 0; i < 12 * 16; ++i) rows[i] = grid[GridFirstRow * 16 + i];
+  return rows;
+}
+
+TEST(ManPage, IbmSingleByteTablesAreTheEngines) {
+  for (int byte = 0; byte < GridFirstRow * 16; ++byte) {
+    EXPECT_EQ(Ibm930SingleByteGrid[byte], None) << byte;
+    EXPECT_EQ(Ibm939SingleByteGrid[byte], None) << byte;
+  }
+  ExpectSameGrid(PageGrid("grid ibm930"), UpperRows(Ibm930SingleByteGrid), "ibm930");
+  ExpectSameGrid(PageGrid("grid ibm939"), UpperRows(Ibm939SingleByteGrid), "ibm939");
 }
 
 TEST(ManPage, CodeTablesAreTheEngines) {

@@ -10,6 +10,7 @@
 
 #include "records/BlockPlan.h"
 #include "fields/CodeTables.h"
+#include "fields/IbmHostTables.h"
 #include "kernels/KernelLevel.h"
 #include "kernels/SegmentLoops.h"
 
@@ -78,7 +79,16 @@ void FillBinary(std::mt19937& random, std::uint8_t* field, int length) {
   }
 }
 
-enum class TFill { Random, Packed, Zoned, Binary };
+enum class TFill { Random, Packed, Zoned, Binary, IbmPairs };
+
+// Host pairs, most of them kanji with a code, now and then a byte of any value.
+void FillIbmPairs(std::mt19937& random, std::uint8_t* field, int length) {
+  for (int i = 0; i + 1 < length; i += 2) {
+    field[i] = static_cast<std::uint8_t>(0x45 + random() % 17);
+    field[i + 1] = static_cast<std::uint8_t>(0x41 + random() % 190);
+    if (random() % 64 == 0) field[i + random() % 2] = static_cast<std::uint8_t>(random());
+  }
+}
 
 struct TShape {
   TSegment Segment;
@@ -136,6 +146,13 @@ std::vector<TShape> Shapes() {
       shapes.back().Segment.Decimals = decimals;
     }
   }
+  for (int length : {2, 16, 30, 32, 34, 62, 64, 66, 130}) {
+    for (const bool euc : {false, true}) {
+      add(TSegmentKind::IbmKanji, length, length, TFill::IbmPairs);
+      shapes.back().Segment.IbmTable = euc ? &IbmKanjiEucTable : &IbmKanjiSjisTable;
+      shapes.back().Segment.Substitute = euc ? EucSubstitute : SjisSubstitute;
+    }
+  }
   for (int length : {1, 2}) {
     add(TSegmentKind::LineEnd, 0, length);
     shapes.back().Segment.LineEnd[0] = 0x0D;
@@ -191,6 +208,7 @@ TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
       if (shape.Fill == TFill::Packed) FillPacked(random, field, segment.InLength);
       if (shape.Fill == TFill::Zoned) FillZoned(random, field, segment.InLength);
       if (shape.Fill == TFill::Binary) FillBinary(random, field, segment.InLength);
+      if (shape.Fill == TFill::IbmPairs) FillIbmPairs(random, field, segment.InLength);
     }
     for (std::size_t pad : {std::size_t{0}, BatchPad}) {
       for (int extraRoom : {0, 1, 40, 70}) {

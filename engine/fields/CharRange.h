@@ -8,6 +8,7 @@
 #include "instructions/CaseOption.h"
 #include "instructions/CodeNames.h"
 #include "fields/CodeTables.h"
+#include "fields/IbmHostFields.h"
 #include "Engine.h"
 #include "fields/KanjiPair.h"
 #include "records/RangePlan.h"
@@ -53,6 +54,14 @@ inline int ConvertPlannedCharRange(const TRangePlan& plan, const std::uint8_t* r
       return outputPos + plan.Length;
     case TRangeKind::Kanji:
       ConvertKanjiBytes(in, length, output + outputPos, plan.Kanji);
+      return outputPos + plan.Length;
+    // The record loops convert these with their host, which shows the messages.
+    case TRangeKind::IbmKanji:
+      ConvertIbmKanjiField(in, plan.Length, output + outputPos, *plan.IbmTable, plan.Substitute,
+                           nullptr);
+      return outputPos + plan.Length;
+    case TRangeKind::IbmMixed:
+      ConvertIbmMixedField(in, plan.Length, output + outputPos, *plan.Table, nullptr);
       return outputPos + plan.Length;
     default:
       return outputPos;  // an EBCDIC range into any target but "jis" writes nothing

@@ -8,7 +8,9 @@
 
 namespace qorv {
 
-enum class TSourceCode { Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Unknown };
+enum class TSourceCode {
+  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Unknown
+};
 enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
 
 inline TSourceCode ParseSourceCode(const char* name) {
@@ -22,6 +24,9 @@ inline TSourceCode ParseSourceCode(const char* name) {
   if (text == "zon") return TSourceCode::Zon;
   if (text == "bin") return TSourceCode::Bin;
   if (text == "ubin") return TSourceCode::Ubin;
+  if (text == "ibmk") return TSourceCode::Ibmk;
+  if (text == "ibm930") return TSourceCode::Ibm930;
+  if (text == "ibm939") return TSourceCode::Ibm939;
   return TSourceCode::Unknown;
 }
 
@@ -42,6 +47,18 @@ inline bool IsBinarySource(TSourceCode code) {
 
 inline bool IsKanjiSource(TSourceCode code) {
   return code == TSourceCode::Jisk || code == TSourceCode::Euck;
+}
+
+// The IBM host mixed fields: single bytes, and pairs between SO and SI.
+inline bool IsIbmMixedSource(TSourceCode code) {
+  return code == TSourceCode::Ibm930 || code == TSourceCode::Ibm939;
+}
+
+// An IBM host code with a target it does not convert into: it has "sjis" and, for the pairs of
+// "ibmk", "euc".
+inline bool IsIbmHostPairingWrong(TSourceCode source, TTargetCode target) {
+  if (source == TSourceCode::Ibmk) return target != TTargetCode::Sjis && target != TTargetCode::Euc;
+  return IsIbmMixedSource(source) && target != TTargetCode::Sjis;
 }
 
 // Zoned and binary numbers are written as text only: their one target is "string".

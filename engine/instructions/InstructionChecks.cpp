@@ -93,7 +93,7 @@ class TChecker {
     const bool ordered = entry.StartColumn <= entry.EndColumn;
     if (ordered && RecordLengthUsable() && !InsideRecord(entry.StartColumn, entry.EndColumn))
       Fail(MsgRangeOutsideRecord);
-    if (IsKanjiSource(source) && ordered) {
+    if ((IsKanjiSource(source) || source == TSourceCode::Ibmk) && ordered) {
       const std::int64_t length = static_cast<std::int64_t>(entry.EndColumn) - entry.StartColumn + 1;
       if (length % 2 != 0) Fail(MsgKanjiRangeOdd);
     }
@@ -104,7 +104,8 @@ class TChecker {
     const bool pairingWrong =
         (IsKanjiSource(source) && target == TTargetCode::Jis) ||
         (IsTextOnlyNumberSource(source) && target != TTargetCode::String &&
-         target != TTargetCode::Unknown);
+         target != TTargetCode::Unknown) ||
+        (target != TTargetCode::Unknown && IsIbmHostPairingWrong(source, target));
     if (pairingWrong) Fail(MsgBadCodePairing);
   }
 

@@ -24,13 +24,21 @@ void LineEndLoop(const TSegment& segment, const TRecordBatch& batch);
 // Binary numbers, in 64-bit arithmetic at every level.
 void BinaryLoop(const TSegment& segment, const TRecordBatch& batch);
 void UnsignedBinaryLoop(const TSegment& segment, const TRecordBatch& batch);
+// IBM host kanji fields: a record with a pair that needs a message is flagged for the careful path.
+void IbmKanjiLoop(const TSegment& segment, const TRecordBatch& batch);
+void IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch);
 }  // namespace plain
+
+namespace avx2 {
+// IBM host pairs by gathers, at the AVX2 and AVX-512 levels.
+void IbmKanjiLoop(const TSegment& segment, const TRecordBatch& batch);
+}  // namespace avx2
 
 // The loops of a level; a level the processor lacks must not be run.
 const TSegmentLoops& SegmentLoopsFor(TKernelLevel level);
 
 extern const TSegmentLoops PlainLoops;
-static_assert(static_cast<int>(TSegmentKind::Count) == 11, "every table lists the kinds in order");
+static_assert(static_cast<int>(TSegmentKind::Count) == 13, "every table lists the kinds in order");
 extern const TSegmentLoops Avx2Loops;
 extern const TSegmentLoops Avx512Loops;
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Messages.h"
+#include "fields/IbmHostFields.h"
 #include "fields/PackedDecimal.h"
 #include "fields/ZonedDecimal.h"
 
@@ -48,8 +49,9 @@ int PackedKindOf(TSegmentKind kind) {
 
 }  // namespace
 
-const std::string_view FieldMessages[3] = {MsgPackedSignInvalid, MsgPackedDigitInvalid,
-                                           MsgZonedDigitInvalid};
+const std::string_view FieldMessages[5] = {MsgPackedSignInvalid, MsgPackedDigitInvalid,
+                                           MsgZonedDigitInvalid, MsgIbmKanjiInvalid,
+                                           MsgIbmKanjiSecondByteMissing};
 
 TBlockConverter::TBlockConverter(const TConvInstructions& instructions, TKernelLevel level)
     : Loops(SegmentLoopsFor(level)), Careful(new std::uint8_t[MaxBatchRecords]) {
@@ -78,8 +80,8 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
   if (UsesProgram) Avx512RecordProgram(Program, batch);
   if (!BlockPlan.HasCarefulPath) return;
 
-  // Faults are rare: a scan of the flags, and for a flagged record every number field again, in
-  // order, through the converters that show the messages.
+  // Faults are rare: a scan of the flags, and for a flagged record every field that can hold one
+  // again, in order, through the converters that show the messages.
   for (std::size_t r = NextFlagged(Careful.get(), 0, count); r < count;
        r = NextFlagged(Careful.get(), r + 1, count)) {
     const std::int64_t number = numbers != nullptr ? numbers[r] : first + static_cast<std::int64_t>(r);
@@ -88,7 +90,13 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
     std::uint8_t* output = out + r * outStride;
     for (int s = 0; s < BlockPlan.SegmentCount; ++s) {
       const TSegment& segment = BlockPlan.Segments[s];
-      if (segment.Kind == TSegmentKind::Zoned) {
+      if (segment.Kind == TSegmentKind::IbmKanji) {
+        ConvertIbmKanjiField(record + segment.InOffset, segment.InLength,
+                             output + segment.OutOffset, *segment.IbmTable, segment.Substitute, &host);
+      } else if (segment.Kind == TSegmentKind::IbmMixed) {
+        ConvertIbmMixedField(record + segment.InOffset, segment.InLength,
+                             output + segment.OutOffset, *segment.Table, &host);
+      } else if (segment.Kind == TSegmentKind::Zoned) {
         ConvertZonedRange(record, segment.InLength, segment.InOffset, output, segment.OutOffset,
                           segment.Decimals, host);
       } else if (HasCarefulPath(segment.Kind)) {

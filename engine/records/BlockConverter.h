@@ -16,15 +16,15 @@
 
 namespace qorv {
 
-// One message of a number field, in eight bytes (a chunk of faulty fields holds many): the number
+// One message of a number or IBM host kanji field, in eight bytes (a chunk of faulty fields holds many): the number
 // of its record counted from the first record of its chunk, and which message it is.
 struct TFieldEvent {
   std::uint32_t Record;
   std::uint32_t Message;  // index into FieldMessages
 };
 
-// The messages that number fields show.
-extern const std::string_view FieldMessages[3];
+// The messages that number and IBM host kanji fields show.
+extern const std::string_view FieldMessages[5];
 
 class TBlockConverter {
  public:

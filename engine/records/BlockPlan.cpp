@@ -19,6 +19,8 @@ TSegmentKind SegmentKindOf(const TRangePlan& range) {
     case TRangeKind::Zoned: return TSegmentKind::Zoned;
     case TRangeKind::Binary:
       return range.BinarySigned ? TSegmentKind::Binary : TSegmentKind::UnsignedBinary;
+    case TRangeKind::IbmKanji: return TSegmentKind::IbmKanji;
+    case TRangeKind::IbmMixed: return TSegmentKind::IbmMixed;
     default: return TSegmentKind::Copy;  // not reached: a dropped range has no segment
   }
 }
@@ -56,6 +58,8 @@ void PlanBlocks(const TConvInstructions& instructions, TBlockPlan& plan) {
       segment.InLength = range.Length;
       segment.OutLength = MaxOutputLength(range);
       segment.Table = range.Table;
+      segment.IbmTable = range.IbmTable;
+      segment.Substitute = range.Substitute;
       segment.InputMask = range.Kanji.InputMask;
       segment.Decimals = range.Decimals;
       add(segment);

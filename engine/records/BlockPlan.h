@@ -25,14 +25,17 @@ enum class TSegmentKind : std::uint8_t {
   Zoned,         // "zon" into "string"
   Binary,        // "bin" into "string"
   UnsignedBinary,  // "ubin" into "string"
+  IbmKanji,      // "ibmk": host pairs through a table
+  IbmMixed,      // "ibm930" or "ibm939" into Shift_JIS
   Count,
 };
 
-// The number fields that can hold a fault, whose loops may leave a record to the careful path
-// (every bit pattern of a binary field is a number).
+// The fields that can hold a fault, whose loops may leave a record to the careful path: the
+// number fields (every bit pattern of a binary field is a number) and the IBM host kanji fields.
 constexpr bool HasCarefulPath(TSegmentKind kind) {
   return kind == TSegmentKind::PackedString || kind == TSegmentKind::PackedZone ||
-         kind == TSegmentKind::PackedPacked || kind == TSegmentKind::Zoned;
+         kind == TSegmentKind::PackedPacked || kind == TSegmentKind::Zoned ||
+         kind == TSegmentKind::IbmKanji || kind == TSegmentKind::IbmMixed;
 }
 
 struct TSegment {
@@ -44,7 +47,9 @@ struct TSegment {
   // Bytes from OutOffset to the end of the output record: a loop may store this far past the
   // segment's start, over the segments after it, which are written later.
   std::int32_t OutRoom = 0;
-  const TDirectTable* Table = nullptr;  // Translate
+  const TDirectTable* Table = nullptr;  // Translate, IbmMixed
+  const TIbmKanjiTable* IbmTable = nullptr;  // IbmKanji, IbmMixed
+  std::uint16_t Substitute = 0;              // IbmKanji, IbmMixed: for a pair without a code
   std::uint8_t InputMask = 0xFF;        // kanji: 0x7F for "euck"
   std::int32_t Decimals = 0;            // numbers
   std::uint8_t LineEnd[2] = {};         // LineEnd: the bytes, OutLength of them

@@ -6,6 +6,7 @@
 
 #include "fields/BinaryNumber.h"
 #include "fields/ByteKernels.h"
+#include "fields/IbmHostFields.h"
 #include "fields/PackedDecimal.h"
 #include "fields/ZonedDecimal.h"
 #include "Messages.h"
@@ -60,6 +61,14 @@ int ConvertPlainRecord(const TRangePlan* plans, int count, const std::uint8_t* r
       if (plan.Kind == TRangeKind::Packed || plan.Kind == TRangeKind::Zoned ||
           plan.Kind == TRangeKind::Binary) {
         host.ShowRunMessage(MsgRecordEndsInNumber);
+      } else if (plan.Kind == TRangeKind::IbmKanji) {
+        // The pairs it has; half a pair is written as a space, as in the other kanji ranges.
+        ConvertIbmKanjiField(record + in, have & ~1, out + pos, *plan.IbmTable, plan.Substitute, &host);
+        if (have % 2 != 0) out[pos + have - 1] = 0x20;
+        pos += have;
+      } else if (plan.Kind == TRangeKind::IbmMixed) {
+        ConvertIbmMixedField(record + in, have, out + pos, *plan.Table, &host);
+        pos += have;
       } else {
         pos = ConvertPlainCharRange(plan, have, record, out, pos);
       }
@@ -76,6 +85,14 @@ int ConvertPlainRecord(const TRangePlan* plans, int count, const std::uint8_t* r
       case TRangeKind::Binary:
         pos = ConvertBinaryRange(record, plan.Length, plan.BinarySigned, in, out, pos,
                                  plan.Decimals);
+        break;
+      case TRangeKind::IbmKanji:
+        ConvertIbmKanjiField(record + in, plan.Length, out + pos, *plan.IbmTable, plan.Substitute, &host);
+        pos += plan.Length;
+        break;
+      case TRangeKind::IbmMixed:
+        ConvertIbmMixedField(record + in, plan.Length, out + pos, *plan.Table, &host);
+        pos += plan.Length;
         break;
       default:
         pos = ConvertPlainCharRange(plan, plan.Length, record, out, pos);

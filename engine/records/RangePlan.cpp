@@ -28,6 +28,14 @@ TRangePlan PlanRange(const TConvEntry& entry, char caseOption) {
     plan.Kind = TRangeKind::Binary;
     plan.BinarySigned = source == TSourceCode::Bin;
     plan.Decimals = entry.Decimals;
+  } else if (source == TSourceCode::Ibmk || IsIbmMixedSource(source)) {
+    // A mixed field has Shift_JIS pairs whatever its target (any other is refused by the checks).
+    const bool euc = source == TSourceCode::Ibmk && target == TTargetCode::Euc;
+    plan.Kind = source == TSourceCode::Ibmk ? TRangeKind::IbmKanji : TRangeKind::IbmMixed;
+    plan.IbmTable = euc ? &IbmKanjiEucTable : &IbmKanjiSjisTable;
+    plan.Substitute = euc ? EucSubstitute : SjisSubstitute;
+    if (plan.Kind == TRangeKind::IbmMixed)
+      plan.Table = &IbmSingleByteTable(source == TSourceCode::Ibm939, caseOption);
   } else if (IsKanjiSource(source)) {
     plan.Kind = TRangeKind::Kanji;
     // Into "jis" too (refused by the checks): the EUC pair, two bytes per pair.

@@ -7,6 +7,7 @@
 #include "instructions/CodeNames.h"
 #include "fields/CodeTables.h"
 #include "Engine.h"
+#include "fields/IbmHostTables.h"
 #include "fields/KanjiPair.h"
 
 namespace qorv {
@@ -18,13 +19,17 @@ enum class TRangeKind : std::uint8_t {
   Packed,      // "pac"
   Zoned,       // "zon" into "string"
   Binary,      // "bin" or "ubin" into "string"
+  IbmKanji,    // "ibmk": host pairs through a table
+  IbmMixed,    // "ibm930" or "ibm939": single bytes and pairs between SO and SI
 };
 
 struct TRangePlan {
   std::int32_t Start = 0;   // 0-based index of the range's first byte
   std::int32_t Length = 0;  // bytes of the record the range consumes
   TRangeKind Kind = TRangeKind::Drop;
-  const TDirectTable* Table = nullptr;  // SingleByte: case rule already applied
+  const TDirectTable* Table = nullptr;  // SingleByte, IbmMixed: case rule already applied
+  const TIbmKanjiTable* IbmTable = nullptr;  // IbmKanji, IbmMixed: of the target
+  std::uint16_t Substitute = SjisSubstitute;  // IbmKanji, IbmMixed: for a pair without a code
   TKanjiRule Kanji{0xFF, false};
   int PackedKind = 0;
   bool BinarySigned = false;  // Binary: "bin"

@@ -844,6 +844,8 @@ const TSegmentLoops Avx2Loops = {{
     ZonedLoop,
     BinaryLoop,
     UnsignedBinaryLoop,
+    avx2::IbmKanjiLoop,
+    plain::IbmMixedLoop,
 }};
 
 }  // namespace qorv

@@ -650,6 +650,8 @@ const TSegmentLoops Avx512Loops = {{
     ZonedLoop,
     BinaryLoop,
     UnsignedBinaryLoop,
+    avx2::IbmKanjiLoop,
+    plain::IbmMixedLoop,
 }};
 
 }  // namespace qorv

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fields/BinaryNumber.h"
+#include "fields/IbmHostFields.h"
 #include "fields/KanjiPair.h"
 #include "kernels/SegmentLoops.h"
 #include "kernels/NumberFields.h"
@@ -140,6 +141,22 @@ void plain::UnsignedBinaryLoop(const TSegment& segment, const TRecordBatch& batc
   });
 }
 
+void plain::IbmKanjiLoop(const TSegment& segment, const TRecordBatch& batch) {
+  std::uint8_t* const careful = batch.Careful;
+  const TIbmKanjiTable& table = *segment.IbmTable;
+  ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
+    careful[r] |= !ConvertIbmKanjiField(in, segment.InLength, out, table, segment.Substitute, nullptr);
+  });
+}
+
+void plain::IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch) {
+  std::uint8_t* const careful = batch.Careful;
+  const TDirectTable& table = *segment.Table;
+  ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
+    careful[r] |= !ConvertIbmMixedFieldFast(in, segment.InLength, out, table);
+  });
+}
+
 void plain::LineEndLoop(const TSegment& segment, const TRecordBatch& batch) {
   const std::uint8_t first = segment.LineEnd[0];
   const std::uint8_t second = segment.LineEnd[1];
@@ -162,6 +179,8 @@ const TSegmentLoops PlainLoops = {{
     ZonedLoop,
     plain::BinaryLoop,
     plain::UnsignedBinaryLoop,
+    plain::IbmKanjiLoop,
+    plain::IbmMixedLoop,
 }};
 
 }  // namespace qorv
