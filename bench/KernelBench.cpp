@@ -150,6 +150,7 @@ QORV_SEGMENT_BENCH(Text3, TSegmentKind::Translate, 3);
 QORV_SEGMENT_BENCH(Text10, TSegmentKind::Translate, 10);
 QORV_SEGMENT_BENCH(Text20, TSegmentKind::Translate, 20);
 QORV_SEGMENT_BENCH(Text80, TSegmentKind::Translate, 80);
+QORV_SEGMENT_BENCH(Kanji10, TSegmentKind::KanjiToSjis, 10);
 QORV_SEGMENT_BENCH(Kanji20, TSegmentKind::KanjiToSjis, 20);
 QORV_SEGMENT_BENCH(Packed5, TSegmentKind::PackedString, 5);
 QORV_SEGMENT_BENCH(Packed9, TSegmentKind::PackedString, 9);

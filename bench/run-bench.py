@@ -9,7 +9,8 @@ workload, timed by the driver itself from the press of Execute to the end of the
 application's start is not counted).
 
 run-bench.py DATA_FOLDER QORV_CONVERT PACKED2TEXT RUNS [WINDOW_RUN]
-With QORV_BENCH_PEERS=0 only the copies and qorv are timed.
+With QORV_BENCH_PEERS=0 only the copies and qorv are timed; QORV_BENCH_WORKLOADS=copybook,zoned
+(the output names of QORV below) times only those workloads.
 """
 import json
 import statistics
@@ -49,6 +50,8 @@ QORV = [
     ('copybook record', 'copybook.txt', 'copybook.dat', 'copybook'),
     ('select 1 in 10', 'select.txt', 'text.dat', 'select'),
 ]
+if os.environ.get('QORV_BENCH_WORKLOADS'):
+    QORV = [row for row in QORV if row[3] in os.environ['QORV_BENCH_WORKLOADS'].split(',')]
 
 
 # (workload, tool, input file, command, the qorv row it is compared with)

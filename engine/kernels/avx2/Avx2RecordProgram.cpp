@@ -40,7 +40,7 @@ QORV_AVX2 inline __m256i LoadWindows(const std::uint8_t* low, const std::uint8_t
 }
 
 struct TProgramConstants {
-  __m256i Classes, Signs, Nibble, DigitZone, ZonedFirst, Nine, Blank;
+  __m256i Classes, Signs, Nibble, DigitZone, Blank;
 };
 
 // The register's lanes for the record at `in`; the lanes of faults are added to `bad`.
@@ -57,10 +57,8 @@ QORV_AVX2 inline __m256i Gather(const TRegister& reg, const std::uint8_t* in, co
     const __m256i nibble = _mm256_blendv_epi8(low, high, Load(reg.HighNibble));
     bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_shuffle_epi8(c.Classes, nibble), Load(reg.Need)));
     if (reg.Zoned) {
-      // F0 to F9 or a blank.
-      const __m256i offset = _mm256_sub_epi8(x, c.ZonedFirst);
-      const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(offset, c.Nine), offset);
-      const __m256i regular = _mm256_or_si256(digit, _mm256_cmpeq_epi8(x, c.Blank));
+      // Zone F (the digit is checked above) or a blank.
+      const __m256i regular = _mm256_or_si256(_mm256_cmpeq_epi8(high, c.Nibble), _mm256_cmpeq_epi8(x, c.Blank));
       bad = _mm256_or_si256(bad, _mm256_andnot_si256(regular, Load(reg.ZonedDigits)));
     }
     const __m256i chars = _mm256_blendv_epi8(_mm256_or_si256(nibble, c.DigitZone),
@@ -75,8 +73,7 @@ QORV_AVX2 inline __m256i Gather(const TRegister& reg, const std::uint8_t* in, co
 
 QORV_AVX2 void Avx2RecordProgram(const TRecordProgram& program, const TRecordBatch& batch) {
   const TProgramConstants c = {Broadcast(NibbleClasses), Broadcast(SignCharacters), _mm256_set1_epi8(0x0F),
-                               _mm256_set1_epi8(0x30), _mm256_set1_epi8(static_cast<char>(0xF0)),
-                               _mm256_set1_epi8(9), _mm256_set1_epi8(static_cast<char>(EbcdicBlank))};
+                               _mm256_set1_epi8(0x30), _mm256_set1_epi8(static_cast<char>(EbcdicBlank))};
   const TRegister* const registers = program.Shuffled;
   const int count = program.ShuffledCount;
   const std::uint8_t* in = batch.In;

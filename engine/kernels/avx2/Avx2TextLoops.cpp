@@ -197,12 +197,29 @@ QORV_AVX2 inline __m256i JisToSjisLanes(__m256i pairs) {
 }
 namespace {
 
+// Fields of up to 16 bytes, two records to a register, each in its own half (the last of an odd
+// count in both).
+template <typename TLanes>
+QORV_AVX2 inline void MapRecordPairs(const TSegment& segment, const TRecordBatch& batch, TLanes lanes) {
+  const std::uint8_t* in = batch.In + segment.InOffset;
+  std::uint8_t* out = batch.Out + segment.OutOffset;
+  const std::size_t inStride = batch.InStride, outStride = batch.OutStride, count = batch.Count;
+  std::size_t r = 0;
+  for (; r + 2 <= count; r += 2, in += 2 * inStride, out += 2 * outStride)
+    StoreHalves(out, out + outStride, lanes(LoadHalves(in, in + inStride)));
+  if (r < count) StoreHalves(out, out, lanes(LoadHalves(in, in)));
+}
+
 // Every start above is even, so pairs never straddle a register. An odd last byte (refused by the
 // checks) is copied as it is.
 template <typename TLanes>
 QORV_AVX2 inline void MapPairs(const TSegment& segment, const TRecordBatch& batch, TLanes lanes) {
   const std::size_t pairBytes = static_cast<std::size_t>(segment.InLength) & ~std::size_t{1};
-  MapSegment(segment, batch, pairBytes, lanes);
+  if (pairBytes >= 2 && pairBytes <= 16 && batch.InPad >= 16 && segment.OutRoom >= 16) {
+    MapRecordPairs(segment, batch, lanes);
+  } else {
+    MapSegment(segment, batch, pairBytes, lanes);
+  }
   if (segment.InLength % 2 != 0) {
     for (std::size_t r = 0; r < batch.Count; ++r)
       batch.Out[r * batch.OutStride + segment.OutOffset + pairBytes] =
