@@ -231,8 +231,8 @@ bool AssembleShuffles(const TLane* lanes, TRecordProgram& program) {
         reg.NumberLanes[at] = 0xFF;
         if (lane.Source == TSource::High) reg.HighNibble[at] = 0xFF;
         switch (lane.Role) {
-          case TRole::PackedSign: reg.SignLanes[at] = 0xFF, reg.Need[at] = NibblePackedSign; break;
-          case TRole::ZonedSign: reg.SignLanes[at] = 0xFF, reg.Need[at] = NibbleZonedSign; break;
+          case TRole::PackedSign: reg.Need[at] = NibblePackedSign; break;
+          case TRole::ZonedSign: reg.Need[at] = NibbleZonedSign; break;
           case TRole::ZonedDigit: reg.ZonedDigits[at] = 0xFF, reg.Zoned = true, reg.Need[at] = NibbleDigit; break;
           default: reg.Need[at] = NibbleDigit; break;
         }

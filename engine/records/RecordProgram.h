@@ -76,7 +76,6 @@ struct TRecordProgram {
     std::uint8_t Lanes[32] = {};        // 0xFF where the program writes the lane
     std::uint8_t NumberLanes[32] = {};  // 0xFF on the digits and signs of number fields
     std::uint8_t HighNibble[32] = {};   // 0xFF where that digit or sign is the byte's high nibble
-    std::uint8_t SignLanes[32] = {};    // 0xFF on sign characters
     std::uint8_t Need[32] = {};         // the nibble class the lane needs (NibbleDigit, ...)
     std::uint8_t ZonedDigits[32] = {};  // 0xFF where the byte must be F0 to F9 or a blank
     int Windows[2][2] = {};             // input offsets in the record, by window and half

@@ -15,18 +15,26 @@ namespace {
 
 using TRegister = TRecordProgram::TShuffledRegister;
 
-// By nibble: its classes, and the sign character it gives in a sign lane ("-" for B and D; a
-// packed B is a fault, which the careful path writes again).
-//                                  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F
+// By nibble: its classes, and its character: a digit's for 0 to 9, a sign's for A to F ("-" for
+// B and D). A digit lane with a nibble above 9 and a sign lane with one below A hold a fault, and
+// so does a packed sign B: the careful path writes the record's numbers again.
 constexpr std::uint8_t Digit = NibbleDigit, Packed = NibblePackedSign, Zoned = NibbleZonedSign;
 alignas(16) constexpr std::uint8_t NibbleClasses[16] = {
     Digit, Digit, Digit, Digit, Digit, Digit, Digit, Digit, Digit, Digit,
     Zoned, Zoned, Zoned | Packed, Zoned | Packed, Zoned, Zoned | Packed};
-alignas(16) constexpr std::uint8_t SignCharacters[16] = {
-    '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '-', '0', '-', '0', '0'};
+alignas(16) constexpr std::uint8_t NibbleCharacters[16] = {
+    '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '0', '-', '0', '0'};
 
 QORV_AVX2 inline __m256i Load(const std::uint8_t* bytes) {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// `mask` ? b : a, by bit 7 of each byte of the mask. In assembly: g++ 12 turns _mm256_blendv_epi8
+// into a compare and a blend when the mask is not a compare's result.
+QORV_AVX2 inline __m256i Blend(__m256i a, __m256i b, __m256i mask) {
+  __m256i blended;
+  asm("vpblendvb %3, %2, %1, %0" : "=x"(blended) : "x"(a), "x"(b), "x"(mask));
+  return blended;
 }
 
 QORV_AVX2 inline __m256i Broadcast(const std::uint8_t* bytes) {
@@ -40,7 +48,7 @@ QORV_AVX2 inline __m256i LoadWindows(const std::uint8_t* low, const std::uint8_t
 }
 
 struct TProgramConstants {
-  __m256i Classes, Signs, Nibble, DigitZone, Blank;
+  __m256i Classes, Characters, Nibble, Blank;
 };
 
 // The register's lanes for the record at `in`; the lanes of faults are added to `bad`.
@@ -54,16 +62,14 @@ QORV_AVX2 inline __m256i Gather(const TRegister& reg, const std::uint8_t* in, co
   if (reg.Numbers) {
     const __m256i low = _mm256_and_si256(x, c.Nibble);
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(x, 4), c.Nibble);
-    const __m256i nibble = _mm256_blendv_epi8(low, high, Load(reg.HighNibble));
+    const __m256i nibble = Blend(low, high, Load(reg.HighNibble));
     bad = _mm256_or_si256(bad, _mm256_andnot_si256(_mm256_shuffle_epi8(c.Classes, nibble), Load(reg.Need)));
     if (reg.Zoned) {
       // Zone F (the digit is checked above) or a blank.
       const __m256i regular = _mm256_or_si256(_mm256_cmpeq_epi8(high, c.Nibble), _mm256_cmpeq_epi8(x, c.Blank));
       bad = _mm256_or_si256(bad, _mm256_andnot_si256(regular, Load(reg.ZonedDigits)));
     }
-    const __m256i chars = _mm256_blendv_epi8(_mm256_or_si256(nibble, c.DigitZone),
-                                             _mm256_shuffle_epi8(c.Signs, nibble), Load(reg.SignLanes));
-    x = _mm256_blendv_epi8(x, chars, Load(reg.NumberLanes));
+    x = Blend(x, _mm256_shuffle_epi8(c.Characters, nibble), Load(reg.NumberLanes));
   }
   // A constant's lane reads nothing (index 0x80), so it is zero until here.
   return _mm256_or_si256(x, Load(reg.Constants));
@@ -72,8 +78,8 @@ QORV_AVX2 inline __m256i Gather(const TRegister& reg, const std::uint8_t* in, co
 }  // namespace
 
 QORV_AVX2 void Avx2RecordProgram(const TRecordProgram& program, const TRecordBatch& batch) {
-  const TProgramConstants c = {Broadcast(NibbleClasses), Broadcast(SignCharacters), _mm256_set1_epi8(0x0F),
-                               _mm256_set1_epi8(0x30), _mm256_set1_epi8(static_cast<char>(EbcdicBlank))};
+  const TProgramConstants c = {Broadcast(NibbleClasses), Broadcast(NibbleCharacters), _mm256_set1_epi8(0x0F),
+                               _mm256_set1_epi8(static_cast<char>(EbcdicBlank))};
   const TRegister* const registers = program.Shuffled;
   const int count = program.ShuffledCount;
   const std::uint8_t* in = batch.In;
@@ -91,12 +97,12 @@ QORV_AVX2 void Avx2RecordProgram(const TRecordProgram& program, const TRecordBat
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), x);
       } else if (!last || reg.OutOffset + 32 <= program.OutputLength) {
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_blendv_epi8(before, x, Load(reg.Lanes)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), Blend(before, x, Load(reg.Lanes)));
       } else {
         const auto length = static_cast<std::size_t>(program.OutputLength - reg.OutOffset);
         alignas(32) std::uint8_t bytes[32] = {};
         avx2::CopyShort(bytes, at, length);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), _mm256_blendv_epi8(Load(bytes), x, Load(reg.Lanes)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), Blend(Load(bytes), x, Load(reg.Lanes)));
         avx2::CopyShort(at, bytes, length);
       }
     }
