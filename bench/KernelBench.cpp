@@ -150,6 +150,7 @@ QORV_SEGMENT_BENCH(Text3, TSegmentKind::Translate, 3);
 QORV_SEGMENT_BENCH(Text10, TSegmentKind::Translate, 10);
 QORV_SEGMENT_BENCH(Text20, TSegmentKind::Translate, 20);
 QORV_SEGMENT_BENCH(Text80, TSegmentKind::Translate, 80);
+QORV_SEGMENT_BENCH(Kanji10, TSegmentKind::KanjiToSjis, 10);
 QORV_SEGMENT_BENCH(Kanji20, TSegmentKind::KanjiToSjis, 20);
 QORV_SEGMENT_BENCH(Packed5, TSegmentKind::PackedString, 5);
 QORV_SEGMENT_BENCH(Packed9, TSegmentKind::PackedString, 9);
@@ -174,6 +175,16 @@ const char CopybookInstructions[] =
 const char ZonedInstructions[] =
     "length=40\ncode=LF\n1,8,zon,string,2\n9,16,zon,string,2\n17,24,zon,string,2\n25,32,zon,string,2\n"
     "33,40,zon,string,2\n";
+
+// The "pac→string" workload: 40 bytes, eight packed fields; and the "mixed record": 40 bytes of
+// text, 40 of kanji, eight packed fields.
+const char PackedInstructions[] =
+    "length=40\ncode=LF\n1,5,pac,string,2\n6,10,pac,string,2\n11,15,pac,string,2\n16,20,pac,string,2\n"
+    "21,25,pac,string,2\n26,30,pac,string,2\n31,35,pac,string,2\n36,40,pac,string,2\n";
+const char MixedInstructions[] =
+    "length=120\ncode=CR,LF\nconvert=lowercase-into-uppercase\n1,40,ebck,jis\n41,80,jisk,sjis\n"
+    "81,85,pac,string,2\n86,90,pac,string,2\n91,95,pac,string,2\n96,100,pac,string,2\n"
+    "101,105,pac,string,2\n106,110,pac,string,2\n111,115,pac,string,2\n116,120,pac,string,2\n";
 
 // A batch of 256 records of a bench workload (regular values) through the block converter of a
 // level: every segment, or the record program.
@@ -223,6 +234,12 @@ BENCHMARK_CAPTURE(RecordBench, CopybookAvx512, TKernelLevel::Avx512, CopybookIns
 BENCHMARK_CAPTURE(RecordBench, ZonedPlain, TKernelLevel::Plain, ZonedInstructions);
 BENCHMARK_CAPTURE(RecordBench, ZonedAvx2, TKernelLevel::Avx2, ZonedInstructions);
 BENCHMARK_CAPTURE(RecordBench, ZonedAvx512, TKernelLevel::Avx512, ZonedInstructions);
+BENCHMARK_CAPTURE(RecordBench, PackedPlain, TKernelLevel::Plain, PackedInstructions);
+BENCHMARK_CAPTURE(RecordBench, PackedAvx2, TKernelLevel::Avx2, PackedInstructions);
+BENCHMARK_CAPTURE(RecordBench, PackedAvx512, TKernelLevel::Avx512, PackedInstructions);
+BENCHMARK_CAPTURE(RecordBench, MixedPlain, TKernelLevel::Plain, MixedInstructions);
+BENCHMARK_CAPTURE(RecordBench, MixedAvx2, TKernelLevel::Avx2, MixedInstructions);
+BENCHMARK_CAPTURE(RecordBench, MixedAvx512, TKernelLevel::Avx512, MixedInstructions);
 
 }  // namespace
 

@@ -24,46 +24,69 @@ TConvInstructions Checked(const std::string& text) {
   return instructions;
 }
 
+// The kinds of the segments a program takes, in order; none where the plan is refused.
+using TCovered = std::vector<TSegmentKind>;
+
 struct TPlanRow {
   const char* Name;
   std::string Instructions;
-  bool Planned;
-  std::vector<TSegmentKind> Covered;  // the kinds of the segments it takes, in order (none if refused)
+  TCovered Avx512, Avx2;
 };
 
 TEST(RecordProgram, TakesRecordsOfManyShortFields) {
   using K = TSegmentKind;
   const TPlanRow rows[] = {
+      // AVX2 leaves text to its loops, and three short numbers are too few.
       {"ShortFieldsOfEveryKind",
        "length=40\ncode=CR,LF\n1,3,ebck,jis\n4,9,zon,string\n10,12,ebck,jis\n13,22,jisk,sjis\n"
        "23,25,pac,string,2\n26,29,bin,string\n30,32,ebc,jis\n33,40,zon,string,2\n",
-       true, {K::Translate, K::Zoned, K::Translate, K::PackedString, K::Zoned, K::LineEnd}},
+       {K::Translate, K::Zoned, K::Translate, K::PackedString, K::Zoned, K::LineEnd}, {}},
+      {"FourShortNumbersAmongText",
+       "length=40\ncode=LF\n1,3,ebck,jis\n4,9,zon,string\n10,12,ebck,jis\n13,22,jisk,sjis\n"
+       "23,25,pac,string,2\n26,29,bin,string\n30,32,zon,string\n33,40,zon,string,2\n",
+       {K::Translate, K::Zoned, K::Translate, K::PackedString, K::Zoned, K::Zoned, K::LineEnd},
+       {K::Zoned, K::PackedString, K::Zoned, K::Zoned, K::LineEnd}},
       {"GapsAndAPointAfterTheSign", "length=30\n3,5,zon,string,3\n8,9,pac,string\n12,14,zon,string\n20,22,zon,string\n",
-       true, {K::Copy, K::Zoned, K::Copy, K::PackedString, K::Copy, K::Zoned, K::Copy, K::Zoned, K::Copy}},
-      {"WholeRecordText", "length=80\ncode=LF\n1,80,ebc,jis\n", false, {}},
-      {"ThreeShortFields", "length=12\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n", false, {}},
-      // An output register would draw from input bytes 0 and 215.
+       {K::Copy, K::Zoned, K::Copy, K::PackedString, K::Copy, K::Zoned, K::Copy, K::Zoned, K::Copy},
+       {K::Copy, K::Zoned, K::Copy, K::PackedString, K::Copy, K::Zoned, K::Copy, K::Zoned, K::Copy}},
+      {"WholeRecordText", "length=80\ncode=LF\n1,80,ebc,jis\n", {}, {}},
+      {"ThreeShortFields", "length=12\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n", {}, {}},
+      // An AVX-512 output register would draw from input bytes 0 and 215; an AVX2 half from bytes
+      // 12 to 15 only, and the next from 216 on.
       {"LongFieldLeftOut",
        "length=224\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n13,16,zon,string\n17,216,ebc,string\n"
        "217,220,zon,string\n221,224,zon,string\n",
-       false, {}},
+       {}, {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}},
+      // Dropped text: an AVX2 half would draw from bytes 0 to 3, 60 to 63 and 64 to 79.
+      {"DroppedRangeBetweenNumbers",
+       "length=80\n1,4,zon,string\n5,60,ebc,string\n61,64,zon,string\n65,68,zon,string\n69,80,zon,string\n",
+       {K::Zoned, K::Zoned, K::Zoned, K::Zoned}, {}},
+      // A zoned field's sign is read from its last byte, 15 bytes past its first: a second window.
+      {"LongZonedAfterShortOnes",
+       "length=32\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n13,16,zon,string\n17,32,zon,string\n",
+       {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}, {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}},
       // Bytes past the first 512 keep their loops, and so does long text.
       {"RecordLongerThanTheProgram",
        "length=600\n1,5,pac,string\n6,10,pac,string\n11,15,pac,string\n16,20,pac,string\n21,490,ebc,jis\n"
        "491,495,zon,string\n496,600,ebc,jis\n",
-       true, {K::PackedString, K::PackedString, K::PackedString, K::PackedString}},
+       {K::PackedString, K::PackedString, K::PackedString, K::PackedString},
+       {K::PackedString, K::PackedString, K::PackedString, K::PackedString}},
   };
   for (const TPlanRow& row : rows) {
     SCOPED_TRACE(row.Name);
     TBlockPlan plan;
     PlanBlocks(Checked(row.Instructions), plan);
-    TRecordProgram program;
-    ASSERT_EQ(PlanRecordProgram(plan, program), row.Planned);
-    // A refused plan covers nothing: the converter then runs every segment's loop.
-    std::vector<TSegmentKind> covered;
-    for (int s = 0; s < plan.SegmentCount; ++s)
-      if (program.Covers[s]) covered.push_back(plan.Segments[s].Kind);
-    EXPECT_EQ(covered, row.Covered);
+    for (const auto& [level, expected] : {std::pair{TKernelLevel::Avx512, row.Avx512}, {TKernelLevel::Avx2, row.Avx2},
+                                          {TKernelLevel::Plain, TCovered{}}}) {
+      SCOPED_TRACE(KernelLevelName(level));
+      TRecordProgram program;
+      ASSERT_EQ(PlanRecordProgram(plan, level, program), !expected.empty());
+      // A refused plan covers nothing: the converter then runs every segment's loop.
+      TCovered covered;
+      for (int s = 0; s < plan.SegmentCount; ++s)
+        if (program.Covers[s]) covered.push_back(plan.Segments[s].Kind);
+      EXPECT_EQ(covered, expected);
+    }
   }
 }
 
@@ -200,8 +223,11 @@ TConverted ConvertAll(const TConvInstructions& instructions, TKernelLevel level,
   return converted;
 }
 
-TEST(RecordProgram, WritesWhatThePlainLoopsWrite) {
-  if (ProcessorKernelLevel() < TKernelLevel::Avx512) GTEST_SKIP() << "this processor has no AVX-512 VBMI";
+class RecordProgramAtLevel : public testing::TestWithParam<TKernelLevel> {};
+
+TEST_P(RecordProgramAtLevel, WritesWhatThePlainLoopsWrite) {
+  const TKernelLevel level = GetParam();
+  if (ProcessorKernelLevel() < level) GTEST_SKIP() << "this processor lacks " << KernelLevelName(level);
   int planned = 0;
   constexpr int Cases = 80;
   for (int n = 0; n < Cases; ++n) {
@@ -212,9 +238,9 @@ TEST(RecordProgram, WritesWhatThePlainLoopsWrite) {
     TBlockPlan plan;
     PlanBlocks(instructions, plan);
     TRecordProgram program;
-    planned += PlanRecordProgram(plan, program);
+    planned += PlanRecordProgram(plan, level, program);
     const TConverted plain = ConvertAll(instructions, TKernelLevel::Plain, run.Input, run.Records);
-    const TConverted fast = ConvertAll(instructions, TKernelLevel::Avx512, run.Input, run.Records);
+    const TConverted fast = ConvertAll(instructions, level, run.Input, run.Records);
     ASSERT_EQ(test::HexString(fast.Output), test::HexString(plain.Output));
     ASSERT_EQ(fast.Events.size(), plain.Events.size());
     for (std::size_t e = 0; e < plain.Events.size(); ++e) {
@@ -225,6 +251,11 @@ TEST(RecordProgram, WritesWhatThePlainLoopsWrite) {
   // The cases must reach the program, not only the loops around it.
   EXPECT_GE(planned, Cases * 3 / 4);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, RecordProgramAtLevel, testing::Values(TKernelLevel::Avx2, TKernelLevel::Avx512),
+                         [](const testing::TestParamInfo<TKernelLevel>& info) {
+                           return std::string(KernelLevelName(info.param));
+                         });
 
 }  // namespace
 }  // namespace qorv

@@ -56,7 +56,8 @@ const std::string_view FieldMessages[5] = {MsgPackedSignInvalid, MsgPackedDigitI
 TBlockConverter::TBlockConverter(const TConvInstructions& instructions, TKernelLevel level)
     : Loops(SegmentLoopsFor(level)), Careful(new std::uint8_t[MaxBatchRecords]) {
   PlanBlocks(instructions, BlockPlan);
-  UsesProgram = level == TKernelLevel::Avx512 && PlanRecordProgram(BlockPlan, Program);
+  UsesProgram = PlanRecordProgram(BlockPlan, level, Program);
+  ProgramLevel = level;
 }
 
 void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
@@ -77,7 +78,7 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
   // over them.
   for (int s = 0; s < BlockPlan.SegmentCount; ++s)
     if (!Program.Covers[s]) Loops.Run(BlockPlan.Segments[s], batch);
-  if (UsesProgram) Avx512RecordProgram(Program, batch);
+  if (UsesProgram) (ProgramLevel == TKernelLevel::Avx512 ? Avx512RecordProgram : Avx2RecordProgram)(Program, batch);
   if (!BlockPlan.HasCarefulPath) return;
 
   // Faults are rare: a scan of the flags, and for a flagged record every field that can hold one

@@ -45,9 +45,10 @@ class TBlockConverter {
  private:
   TBlockPlan BlockPlan;
   const TSegmentLoops& Loops;
-  // At the AVX-512 level, the short fields of a record of many converted together.
+  // At the vector levels, the short fields of a record of many converted together.
   TRecordProgram Program;
   bool UsesProgram = false;
+  TKernelLevel ProgramLevel = TKernelLevel::Plain;
   std::unique_ptr<std::uint8_t[]> Careful;
 };
 

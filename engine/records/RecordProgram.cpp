@@ -18,10 +18,15 @@ constexpr int FewestShortFields = 4;
 
 enum class TSource : std::uint8_t { None, Primary, High, Constant };
 
+// What a lane makes of its byte: the byte through the text table or as it is, or a number's digit
+// or sign character from one nibble of it.
+enum class TRole : std::uint8_t { Byte, Digit, ZonedDigit, PackedSign, ZonedSign };
+
 struct TLane {
   TSource Source = TSource::None;
   std::uint8_t Value = 0;  // a constant's byte
   int InByte = 0;  // a Primary or High lane's byte of the record
+  TRole Role = TRole::Byte;
 };
 
 // The output bytes of a number segment: the sign character, then the digits with the point
@@ -34,13 +39,14 @@ bool LayOutNumber(const TSegment& segment, TLane* out) {
   if (1 + digits + (point > 0 ? 1 : 0) != segment.OutLength) return false;
   const int last = segment.InOffset + segment.InLength - 1;
   int j = 0;
-  out[j++] = {packed ? TSource::Primary : TSource::High, 0, last};
+  out[j++] = {packed ? TSource::Primary : TSource::High, 0, last, packed ? TRole::PackedSign : TRole::ZonedSign};
   for (int digit = 0; digit < digits; ++digit) {
     if (j == point) out[j++] = {TSource::Constant, 0x2E, 0};
     if (packed) {
-      out[j++] = {digit % 2 == 0 ? TSource::High : TSource::Primary, 0, segment.InOffset + digit / 2};
+      out[j++] = {digit % 2 == 0 ? TSource::High : TSource::Primary, 0, segment.InOffset + digit / 2, TRole::Digit};
     } else {
-      out[j++] = {TSource::Primary, 0, segment.InOffset + digit};
+      const bool lastDigit = digit == digits - 1;
+      out[j++] = {TSource::Primary, 0, segment.InOffset + digit, lastDigit ? TRole::Digit : TRole::ZonedDigit};
     }
   }
   return true;
@@ -62,6 +68,7 @@ const TDirectTable* CommonTable(const TBlockPlan& plan) {
   return best;
 }
 
+// At the AVX2 level text keeps its loops (`table` null).
 bool Takes(const TSegment& segment, const TDirectTable* table) {
   if (segment.InOffset + segment.InLength > Bytes || segment.OutOffset + segment.OutLength > Bytes)
     return false;
@@ -70,7 +77,7 @@ bool Takes(const TSegment& segment, const TDirectTable* table) {
     case TSegmentKind::LineEnd:
     case TSegmentKind::Zoned:
     case TSegmentKind::PackedString: return true;
-    case TSegmentKind::Translate: return segment.Table == table;
+    case TSegmentKind::Translate: return table != nullptr && segment.Table == table;
     default: return false;
   }
 }
@@ -97,9 +104,10 @@ const std::array<std::uint8_t, 256> ByteClasses = [] {
 
 namespace {
 
-bool LayOutProgram(const TBlockPlan& plan, TRecordProgram& program) {
-  program.Table = CommonTable(plan);
-  TLane lanes[Bytes];
+// Where each output byte of the segments the program takes comes from; false where too few short
+// fields would go through it.
+bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program, TLane* lanes) {
+  program.Table = level == TKernelLevel::Avx512 ? CommonTable(plan) : nullptr;
   int shortFields = 0;
   int inFirst = Bytes, inEnd = 0;
   int outFirst = Bytes, outEnd = 0;
@@ -149,8 +157,12 @@ bool LayOutProgram(const TBlockPlan& plan, TRecordProgram& program) {
   program.InRegisters = (inEnd + 63) / 64 - program.InFirst;
   program.OutFirst = outFirst / 64;
   program.OutEnd = (outEnd + 63) / 64;
+  program.OutputLength = plan.OutputLength;
+  return true;
+}
 
-  // Each output register draws from two adjacent input registers at most.
+// The AVX-512 form: each output register draws from two adjacent input registers at most.
+bool AssemblePermutes(const TLane* lanes, TRecordProgram& program) {
   for (int r = program.OutFirst; r < program.OutEnd; ++r) {
     TRecordProgram::TOutRegister& reg = program.Out[r];
     int first = Bytes, lastByte = -1;
@@ -180,11 +192,71 @@ bool LayOutProgram(const TBlockPlan& plan, TRecordProgram& program) {
   return true;
 }
 
+// The AVX2 form: each half of an output register that holds lanes of the program draws them from
+// two windows of 16 input bytes at most, the first from its lowest byte, the second from the
+// lowest byte past the first window (a long number's sign, read from its last byte, or bytes
+// past a dropped range).
+bool AssembleShuffles(const TLane* lanes, TRecordProgram& program) {
+  const int first = program.OutFirst * 2, end = (program.OutputLength + 31) / 32;
+  for (int r = first; r < end && r < TRecordProgram::MaxShuffledRegisters; ++r) {
+    TRecordProgram::TShuffledRegister reg;
+    reg.OutOffset = 32 * r;
+    bool any = false;
+    for (int h = 0; h < 2; ++h) {
+      const TLane* half = lanes + 32 * r + 16 * h;
+      const auto reads = [](const TLane& lane) { return lane.Source == TSource::Primary || lane.Source == TSource::High; };
+      int windows[2] = {Bytes, Bytes};
+      for (int j = 0; j < 16; ++j)
+        if (reads(half[j])) windows[0] = std::min(windows[0], half[j].InByte);
+      for (int j = 0; j < 16; ++j)
+        if (reads(half[j]) && half[j].InByte >= windows[0] + 16) windows[1] = std::min(windows[1], half[j].InByte);
+      for (int w = 0; w < 2; ++w) reg.Windows[w][h] = windows[w] == Bytes ? 0 : windows[w];
+      reg.TwoWindows |= windows[1] != Bytes;
+      for (int j = 0; j < 16; ++j) {
+        const TLane& lane = half[j];
+        const int at = 16 * h + j;
+        reg.Index[0][at] = reg.Index[1][at] = 0x80;
+        if (lane.Source == TSource::None || 32 * r + at >= program.OutputLength) continue;
+        any = true;
+        reg.Lanes[at] = 0xFF;
+        if (lane.Source == TSource::Constant) {
+          reg.Constants[at] = lane.Value;
+          continue;
+        }
+        const int w = lane.InByte >= windows[0] + 16 ? 1 : 0;
+        if (lane.InByte >= windows[w] + 16) return false;
+        reg.Index[w][at] = static_cast<std::uint8_t>(lane.InByte - windows[w]);
+        if (lane.Role == TRole::Byte) continue;
+        reg.Numbers = true;
+        reg.NumberLanes[at] = 0xFF;
+        if (lane.Source == TSource::High) reg.HighNibble[at] = 0xFF;
+        switch (lane.Role) {
+          case TRole::PackedSign: reg.Need[at] = NibblePackedSign; break;
+          case TRole::ZonedSign: reg.Need[at] = NibbleZonedSign; break;
+          case TRole::ZonedDigit: reg.ZonedDigits[at] = 0xFF, reg.Zoned = true, reg.Need[at] = NibbleDigit; break;
+          default: reg.Need[at] = NibbleDigit; break;
+        }
+      }
+    }
+    if (!any) continue;
+    reg.Whole = std::all_of(reg.Lanes, reg.Lanes + 32, [](std::uint8_t lane) { return lane != 0; });
+    program.Shuffled[program.ShuffledCount++] = reg;
+  }
+  return true;
+}
+
+bool LayOutProgram(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program) {
+  if (level == TKernelLevel::Plain) return false;
+  TLane lanes[Bytes];
+  if (!LayOutLanes(plan, level, program, lanes)) return false;
+  return level == TKernelLevel::Avx512 ? AssemblePermutes(lanes, program) : AssembleShuffles(lanes, program);
+}
+
 }  // namespace
 
-bool PlanRecordProgram(const TBlockPlan& plan, TRecordProgram& program) {
+bool PlanRecordProgram(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program) {
   program = {};
-  if (LayOutProgram(plan, program)) return true;
+  if (LayOutProgram(plan, level, program)) return true;
   program = {};  // a refused plan covers no segment
   return false;
 }

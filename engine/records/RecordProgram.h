@@ -12,12 +12,19 @@
 //            character ("0", or "-" for zone B or D).
 // Each output register takes every lane from one of the two, through a permute of two adjacent
 // input registers, or from its constants (the decimal point and the line end).
+//
+// At the AVX2 level, whose byte shuffles stay within 16-byte halves, the program works on the
+// output side: each half of a 32-byte output register gathers its bytes from one or two windows of
+// 16 input bytes by one shuffle each, then turns the lanes of number fields into digits and sign
+// characters (and finds their faults) through two look-ups of 16 by the nibble that each lane
+// reads. Text keeps its own loops there: a table of 256 costs a dozen shuffles per register.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "records/BlockPlan.h"
+#include "kernels/KernelLevel.h"
 
 namespace qorv {
 
@@ -61,6 +68,25 @@ struct TRecordProgram {
     int Base = 0;
   };
 
+  // One output register of the AVX2 form: half h of it draws lane j from byte Index[w][j] of the
+  // 16 input bytes from Windows[w][h] (w = 0, and 1 where TwoWindows).
+  struct alignas(32) TShuffledRegister {
+    std::uint8_t Index[2][32] = {};  // 0x80 where the lane takes nothing from that window
+    std::uint8_t Constants[32] = {};
+    std::uint8_t Lanes[32] = {};        // 0xFF where the program writes the lane
+    std::uint8_t NumberLanes[32] = {};  // 0xFF on the digits and signs of number fields
+    std::uint8_t HighNibble[32] = {};   // 0xFF where that digit or sign is the byte's high nibble
+    std::uint8_t Need[32] = {};         // the nibble class the lane needs (NibbleDigit, ...)
+    std::uint8_t ZonedDigits[32] = {};  // 0xFF where the byte must be F0 to F9 or a blank
+    int Windows[2][2] = {};             // input offsets in the record, by window and half
+    int OutOffset = 0;                  // in the output record
+    bool TwoWindows = false;
+    bool Numbers = false;
+    bool Zoned = false;                 // some lane is in ZonedDigits
+    bool Whole = false;                 // the program writes all 32 lanes
+  };
+  static constexpr int MaxShuffledRegisters = 64 * MaxRegisters / 32;
+
   // The registers of the record that hold its fields: InRegisters from InFirst in the input,
   // output registers OutFirst to OutEnd.
   int InFirst = 0;
@@ -71,16 +97,33 @@ struct TRecordProgram {
   TInRegister In[MaxRegisters];
   TOutRegister Out[MaxRegisters];
   bool Covers[MaxSegments] = {};  // the segments it converts; the others keep their loops
+
+  // The AVX2 form: the output registers that hold lanes of the program, in rising order.
+  int ShuffledCount = 0;
+  int OutputLength = 0;  // of the output record
+  TShuffledRegister Shuffled[MaxShuffledRegisters];
 };
 
-// Lays out the program of a plan; false, and a program that covers no segment, when the plan has
-// too few short fields for it to pay, or its fields do not fit it (output registers that draw
-// from more than two input registers).
-bool PlanRecordProgram(const TBlockPlan& plan, TRecordProgram& program);
+// What the nibble that a number lane reads may be, one bit each (the AVX2 form).
+enum TNibbleClass : std::uint8_t {
+  NibbleDigit = 0x01,       // 0 to 9
+  NibblePackedSign = 0x02,  // C, D or F
+  NibbleZonedSign = 0x04,   // A to F
+};
+
+// Lays out the program of a plan for a kernel level (AVX2 or AVX-512); false, and a program that
+// covers no segment, at the plain level, when the plan has too few short fields for it to pay, or
+// when its fields do not fit it (an AVX-512 output register that draws from more than two input
+// registers, an AVX2 output half from more than two windows of 16 bytes).
+bool PlanRecordProgram(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program);
 
 // Runs the program over a batch with at least a register of read-ahead (the AVX-512 level only):
 // writes the lanes of the segments it covers and flags the records whose number fields hold a
 // fault, after the loops of the other segments have run (theirs may store over its lanes).
 void Avx512RecordProgram(const TRecordProgram& program, const TRecordBatch& batch);
+
+// The same at the AVX2 level (at least 32 bytes of read-ahead); the others' bytes in a register it
+// writes in part are read back and stored again.
+void Avx2RecordProgram(const TRecordProgram& program, const TRecordBatch& batch);
 
 }  // namespace qorv
