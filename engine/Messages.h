@@ -17,6 +17,8 @@ inline constexpr std::string_view MsgRecordTooLongHost = "レコード長が3276
 inline constexpr std::string_view MsgRecordLengthMissing =
     "レコード長が指定されていないか、1バイト未満です。";
 inline constexpr std::string_view MsgBadRecordFormat = "レコード形式の指定が誤っています。";
+inline constexpr std::string_view MsgVariableOutputTooLong =
+    "出力レコードが65535バイトを超えることがあり、長さ情報を付けられません。改行コードを指定してください。";
 inline constexpr std::string_view MsgSelectorStartAfterEnd =
     "レコードを選択するための文字列の開始位置が終了位置より小さい。";
 inline constexpr std::string_view MsgSelectorOutsideRecord =

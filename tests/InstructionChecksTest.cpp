@@ -121,6 +121,32 @@ const TCheckCase CheckCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, CheckMessages, testing::ValuesIn(CheckCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Without a line end each output record of a variable-length input goes after an RDW of two
+// length bytes: 9,000 one-byte binary fields widen a host-size record past 65,535 bytes.
+TEST(InstructionChecks, AVariableOutputRecordMustFitItsDescriptor) {
+  std::string fields;
+  for (int column = 1; column <= 9000; ++column)
+    fields += std::to_string(column) + "," + std::to_string(column) + ",bin,string,1\n";
+  const struct {
+    const char* Name;
+    std::string Text;
+    TMessages Messages;
+  } cases[] = {
+      {"RdwWithoutLineEnd", "limits=host\nformat=rdw\nlength=32760\n" + fields,
+       {"出力レコードが65535バイトを超えることがあり、長さ情報を付けられません。改行コードを指定してください。"}},
+      {"BdwWithLineEnd", "limits=host\nformat=bdw\ncode=LF\nlength=32760\n" + fields, {}},
+      {"FixedRecords", "limits=host\nlength=32760\n" + fields, {}},
+      {"FewWideningFields", "limits=host\nformat=rdw\nlength=32760\n1,8,bin,string\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingHost host;
+    TConvInstructions in = ReadText(c.Text, host);
+    EXPECT_EQ(CheckInstructions(in, host), c.Messages.empty());
+    EXPECT_EQ(host.Messages, c.Messages);
+  }
+}
+
 TEST(InstructionChecks, KeyBytesAreDecoded) {
   const std::pair<const char*, test::TBytes> cases[] = {
       {"length=10\nselect=1,2,c8c4\n", test::Hex("C8 C4 00")},

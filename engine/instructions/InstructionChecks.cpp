@@ -6,6 +6,8 @@
 
 #include "fields/BinaryNumber.h"  // MaxBinaryLength
 #include "instructions/CodeNames.h"
+#include "records/RangePlan.h"
+#include "records/VariableRecords.h"
 #include "Engine.h"
 #include "Messages.h"
 
@@ -23,10 +25,24 @@ class TChecker {
     if (Instructions.Selector.Enabled == '1') CheckSelector();
     for (int i = 0; i < Instructions.EntryCount; ++i) CheckEntry(Instructions.Entries[i]);
     SortAndFindOverlaps();
+    if (!Error) CheckOutputDescriptor();
     return !Error;
   }
 
  private:
+  // Without a line end each output record of a variable-length input goes after an RDW, whose two
+  // length bytes hold 65,535: a layout of host size whose fields widen (a one-byte binary field
+  // writes five bytes) could need more, and its RDW would give a wrong length.
+  void CheckOutputDescriptor() {
+    if (Instructions.RecordFormat == 'f' || Instructions.LineEnd != '0') return;
+    std::int64_t longest = DescriptorBytes + Instructions.RecordLength + MaxVariableRecordTail(Instructions);
+    for (const TConvEntry& entry : Instructions.Entries) {
+      const TRangePlan plan = PlanRange(entry, Instructions.CaseOption);
+      longest += MaxOutputLength(plan) - plan.Length;
+    }
+    if (longest > 0xFFFF) Fail(MsgVariableOutputTooLong);
+  }
+
   void Fail(std::string_view message) {
     Error = true;
     Host.ShowRunMessage(message);

@@ -9,6 +9,7 @@
 // record-by-record run shows, up to the record after which a write failed.
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -34,9 +35,12 @@ struct TCall {
   std::int32_t Value;
 };
 
-// The messages a record can show: those of the number fields, then the cut number range.
+// The messages a record can show: those of the fields, at the indexes of the block converter's
+// events, then the cut number range.
 const std::string_view CallMessages[] = {FieldMessages[0], FieldMessages[1], FieldMessages[2],
-                                         MsgRecordEndsInNumber};
+                                         FieldMessages[3], FieldMessages[4], MsgRecordEndsInNumber};
+static_assert(std::size(CallMessages) == std::size(FieldMessages) + 1,
+              "every field message of the block converter has its index here");
 
 // Takes the messages of the reference conversion as calls.
 class TCallHost final : public TRunHost {
@@ -66,6 +70,7 @@ class TVariableLoop {
                 TRunHost& host, const TLoopOptions& options)
       : Instructions(instructions), Input(input), Host(host), CallHost(Calls) {
     int recordOutput = instructions.RecordLength;
+    Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
     for (int i = 0; i < instructions.EntryCount; ++i) {
       Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
       recordOutput += MaxOutputLength(Plans[i]) - Plans[i].Length;
@@ -180,7 +185,7 @@ class TVariableLoop {
       std::uint8_t* out = OutputBlocks[Filling].get() + OutputHeld;
       int pos = Head;
       if (record.Slot == Alone) {
-        pos += ConvertPlainRecord(Plans, Instructions.EntryCount, record.Data, record.Length, out + Head, CallHost);
+        pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record.Data, record.Length, out + Head, CallHost);
       } else {
         for (; event < Events.size() && Events[event].Record == static_cast<std::uint32_t>(record.Slot); ++event)
           Calls.push_back({false, static_cast<std::int32_t>(Events[event].Message)});
@@ -241,7 +246,7 @@ class TVariableLoop {
   TRunHost& Host;
   std::vector<TCall> Calls;  // what the records put out since the last block handed over show
   TCallHost CallHost;
-  TRangePlan Plans[MaxEntries];
+  std::vector<TRangePlan> Plans;  // one per conversion line, sized by the instruction file
   std::int32_t Layout = 0;  // the end of the last range: the bytes a batched record converts
   std::size_t LayoutOutput = 0;
   std::uint8_t LineEnd[2] = {};
