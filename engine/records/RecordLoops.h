@@ -29,7 +29,8 @@ struct TLoopOptions {
   std::size_t BlockBytes = std::size_t{256} << 10;
 };
 
-enum class TLoopEnd { Finished, FirstReadFailed, LaterReadFailed, WriteFailed };
+// Stopped: the host asked to stop; the output holds the whole records of the blocks handled.
+enum class TLoopEnd { Finished, FirstReadFailed, LaterReadFailed, WriteFailed, Stopped };
 
 struct TLoopResult {
   TLoopEnd End = TLoopEnd::Finished;
@@ -46,6 +47,9 @@ TLoopResult RunRecordByRecordLoop(const TConvInstructions& instructions, TInputF
 // How a run converts: the block loop with its options, or the record-by-record reference.
 struct TRunSettings {
   bool RecordByRecord = false;
+  // For a host that must never wait on an open (the window): a FIFO, terminal or device that is
+  // not ready at once is refused with the open message of its file, as if it could not be opened.
+  bool NeverBlockOnOpen = false;
   TLoopOptions Loop;
 };
 
