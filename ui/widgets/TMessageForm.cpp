@@ -51,6 +51,7 @@ TMessageForm::TMessageForm(QWidget* owner, const QString& text, const QString& f
   layout->addLayout(row);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  Ok->setFocus();  // Tab moves on to the second button, Enter presses the focused one
 }
 
 QString TMessageForm::Text() const { return Message->text(); }
