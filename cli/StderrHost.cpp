@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>  // isatty
 
+#include "StopSignals.h"
+
 namespace qorv {
 
 TStderrHost::TStderrHost() : Terminal(::isatty(STDERR_FILENO) == 1) {}
@@ -33,5 +35,7 @@ void TStderrHost::SetProgress(int position) {
   std::fflush(stderr);
   BarShown = true;
 }
+
+bool TStderrHost::StopRequested() { return StopSignalled(); }
 
 }  // namespace qorv

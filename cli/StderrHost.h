@@ -13,6 +13,8 @@ class TStderrHost final : public TRunHost {
   TStderrHost();
   void ShowRunMessage(std::string_view text) override;
   void SetProgress(int position) override;
+  // After SIGINT or SIGTERM (see StopSignals.h).
+  bool StopRequested() override;
 
  private:
   void ClearBar();

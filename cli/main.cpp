@@ -6,6 +6,7 @@
 
 #include "Engine.h"
 #include "StderrHost.h"
+#include "StopSignals.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   qorv::TStderrHost host;
+  qorv::CatchStopSignals();
   try {
     const qorv::TRunStatus status = qorv::RunConversion(argv[3], argv[2], argv[1], host);
     return status == qorv::TRunStatus::Completed ? 0 : 1;

@@ -68,6 +68,12 @@ class TRunHost {
  public:
   virtual void ShowRunMessage(std::string_view text) = 0;
   virtual void SetProgress(int position) = 0;
+  // A warning about one field of one record, after which the run goes on. A host that lets its
+  // user stop seeing warnings tells them apart here; any other shows them as messages.
+  virtual void ShowRunWarning(std::string_view text) { ShowRunMessage(text); }
+  // Asked once per block of records, never per record: true ends the run after that block, its
+  // records written whole, with "変換を中止しました。" and the summary.
+  virtual bool StopRequested() { return false; }
 
  protected:
   ~TRunHost() = default;
@@ -83,7 +89,7 @@ bool CheckInstructions(TConvInstructions& instructions, TRunHost& host);
 
 enum class TRunStatus {
   Completed,  // reached the summary with every record read and written
-  Failed,     // ended early, or after a read or write failure
+  Failed,     // ended early, stopped by the host, or after a read or write failure
 };
 
 // One whole conversion, from the paths to the summary. Paths are byte strings; an empty one is

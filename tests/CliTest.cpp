@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -166,6 +170,66 @@ TEST(Cli, BundledSampleConverts) {
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(result.Stderr, "入力レコードは 4件，出力レコードは 3件でした。\n");
   EXPECT_EQ(ReadFile(dir.Path("out.txt")), ReadFile(samples + "/sample-expected.txt"));
+}
+
+// Ctrl-C or kill in the middle of a run that reads a pipe: the run ends after the block it is
+// reading or has just read, the output holding the whole records of the start of a full run, with
+// the stopping message, the summary of those records and exit status 1.
+TEST(Cli, StopSignalEndsTheRunAtABlock) {
+  constexpr std::size_t Chunk = 256 << 10;  // the input read at a time
+  constexpr std::size_t RecordLength = 10;
+  std::string data(3 * Chunk, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(0xC1 + i % 9);
+  const auto ignoredPipe = std::signal(SIGPIPE, SIG_IGN);  // the run may stop before taking it all
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(::strsignal(signal));
+    TTempDir dir;
+    const std::string inst = dir.Write("inst.txt", "length=10\ncode=LF\n1,10,ebc,jis\n");
+    const auto full = RunConvert(dir, {inst, dir.Write("in.dat", data), dir.Path("full.out")});
+    ASSERT_EQ(full.Status, 0);
+    const test::TBytes whole = ReadFile(dir.Path("full.out"));
+
+    const std::string fifo = dir.Path("in.fifo"), out = dir.Path("out.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int err = ::open(dir.Path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, 2);
+      ::execl(QORV_CONVERT, QORV_CONVERT, inst.c_str(), fifo.c_str(), out.c_str(), nullptr);
+      ::_exit(127);
+    }
+    const int pipe = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(pipe, 0);
+    auto feed = [&](std::size_t from, std::size_t size) {
+      for (std::size_t done = 0; done < size;) {
+        const ssize_t put = ::write(pipe, data.data() + from + done, size - done);
+        if (put <= 0) return;
+        done += static_cast<std::size_t>(put);
+      }
+    };
+    feed(0, Chunk);
+    // The first chunk's output fills a block, written before the next read.
+    for (int wait = 0; wait < 1000 && !(std::filesystem::exists(out) && std::filesystem::file_size(out) > 0); ++wait)
+      ::usleep(10'000);
+    ::kill(pid, signal);
+    feed(Chunk, Chunk + 100);
+    ::close(pipe);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+
+    const test::TBytes err = ReadFile(dir.Path("stderr.txt"));
+    const std::string stderrText(err.begin(), err.end());
+    const test::TBytes stopped = ReadFile(out);
+    const std::size_t records = stopped.size() / (RecordLength + 1);
+    EXPECT_EQ(stopped.size() % (RecordLength + 1), 0u);
+    EXPECT_TRUE(records == Chunk / RecordLength || records == 2 * Chunk / RecordLength) << records;
+    EXPECT_EQ(test::HexString(stopped), test::HexString(test::TBytes(whole.begin(), whole.begin() + stopped.size())));
+    EXPECT_EQ(stderrText, "変換を中止しました。\n入力レコードは " + std::to_string(records) + "件，出力レコードは " +
+                              std::to_string(records) + "件でした。\n");
+  }
+  std::signal(SIGPIPE, ignoredPipe);
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <memory>
+#include <utility>
+
+#include <sys/stat.h>  // mkfifo
 
 #include "qorvUnit1.h"
 #include "widgets/FocusMark.h"
@@ -20,20 +24,40 @@
 
 namespace {
 
-// Closes every message box as soon as it shows, keeping its text.
+// Closes every message box as soon as it shows, keeping its text, with OK (はい in a question);
+// with `quiet` a box that offers its second button ("do not show further warnings") gets it, by
+// Tab and Enter. Runs `after` once, after the box that it follows is closed.
 class TBoxAnswerer {
  public:
-  TBoxAnswerer() {
+  explicit TBoxAnswerer(bool quiet = false) {
     Timer.setInterval(5);
-    QObject::connect(&Timer, &QTimer::timeout, [this] {
+    QObject::connect(&Timer, &QTimer::timeout, [this, quiet] {
       auto* box = dynamic_cast<vcl::TMessageForm*>(QApplication::activeModalWidget());
       if (box == nullptr) return;
       Texts << box->Text();
-      QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+      Offered << (box->SecondButton() != nullptr);
+      Bar << (WatchedBar == nullptr ? 0 : WatchedBar->Busy() ? -1 : WatchedBar->Position());
+      if (quiet && box->SecondButton() != nullptr && box->SecondButton()->text() == "以降の警告を表示しない") {
+        QTest::keyClick(box->focusWidget(), Qt::Key_Tab);
+        TabbedTo << box->focusWidget()->property("text").toString();
+        QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+      } else if (EscapeQuestions && box->SecondButton() != nullptr && box->SecondButton()->text() == "いいえ") {
+        QTest::keyClick(box, Qt::Key_Escape);
+      } else {
+        QTest::mouseClick(box->OkButton(), Qt::LeftButton);
+      }
+      if (After && Texts.size() == AfterBox) std::exchange(After, nullptr)();
     });
     Timer.start();
   }
   QStringList Texts;
+  QList<bool> Offered;  // whether each box had the second button
+  QStringList TabbedTo;  // the caption of the button that Tab reached, per second button taken
+  bool EscapeQuestions = false;  // answers a question with Escape in place of はい
+  vcl::TProgressBar* WatchedBar = nullptr;
+  QList<int> Bar;  // the watched bar's position as each box showed; -1 busy
+  std::function<void()> After;
+  int AfterBox = 0;
 
  private:
   QTimer Timer;
@@ -487,6 +511,207 @@ class tst_Tqorvmainform : public QObject {
     QCOMPARE(answerer.Texts, QStringList({"出力ファイルの名称を指定してください。"}));
     QCOMPARE(Form->Memo1->Text(), QString(" "));
     QVERIFY(!QFile::exists(Dir + "/ "));
+  }
+
+  // Chooses the two files in the lists (listed again first) and types the output path.
+  void Choose(const QString& instructions, const QString& input, const QString& output) {
+    Form->FileLB1->SetDirectory(Dir);
+    Form->FileLB2->SetDirectory(Dir);
+    ClickRow(Form->FileLB1, RowOf(Form->FileLB1, instructions));
+    ClickRow(Form->FileLB2, RowOf(Form->FileLB2, input));
+    TypeInto(Form->Memo1, output);
+  }
+
+  // A FIFO without its other end, named as any of the three paths, is refused at once with the
+  // open message of that file; a listed file replaced by a FIFO after the listing as well.
+  void fifoPathsReturnAtOnce_data() {
+    QTest::addColumn<QString>("fifo");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("instruction file") << "a.txt" << "変換指示データがopenできません。";
+    QTest::newRow("input file") << "b.dat" << "入力ファイルがopenできません。";
+    QTest::newRow("output path") << "out.fifo" << "出力ファイルがopenできません。";
+  }
+
+  void fifoPathsReturnAtOnce() {
+    QFETCH(QString, fifo);
+    QFETCH(QString, message);
+    Choose("a.txt", "b.dat", Dir + "/" + (fifo == "out.fifo" ? fifo : "out.dat"));
+    QFile::remove(Dir + "/" + fifo);
+    QCOMPARE(::mkfifo(QFile::encodeName(Dir + "/" + fifo).constData(), 0600), 0);
+    TBoxAnswerer answerer;
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(answerer.Texts, QStringList({message}));
+    QVERIFY(Form->isVisible());
+  }
+
+  // 30 records with 2 bad digits each: 60 warnings. From the second box on, a box offers to show
+  // no more; pressed, the run goes on without boxes and counts the rest before the summary. The
+  // output is the one of a run whose every box was closed with OK.
+  void quietWarningsAreCounted() {
+    WriteFile("w.txt", "length=3\n1,3,pac,string\n");
+    QByteArray records;
+    for (int r = 0; r < 30; ++r) records += QByteArray::fromHex("a1b23c");
+    WriteFile("w.dat", records);
+    const QString digit = "パック形式の数値桁のデータが不正です。０とみなします。";
+    const QString summary = "入力レコードは 30件，出力レコードは 30件でした。";
+
+    {
+      Choose("w.txt", "w.dat", Dir + "/all.out");
+      TBoxAnswerer all;
+      QTest::mouseClick(Form->Button1, Qt::LeftButton);
+      QCOMPARE(all.Texts.size(), 61);
+      QCOMPARE(all.Texts.count(digit), 60);
+      QCOMPARE(all.Texts.last(), summary);
+      QCOMPARE(all.Offered.mid(0, 2), QList<bool>({false, true}));
+      QCOMPARE(all.Offered.last(), false);  // the summary is a message, not a warning
+    }
+    {
+      Choose("w.txt", "w.dat", Dir + "/quiet.out");
+      TBoxAnswerer quiet(true);
+      QTest::mouseClick(Form->Button1, Qt::LeftButton);
+      QCOMPARE(quiet.Texts, QStringList({digit, digit, "ほかに 58 件の警告がありました。", summary}));
+      QCOMPARE(quiet.Offered, QList<bool>({false, true, false, false}));
+      QCOMPARE(quiet.TabbedTo, QStringList({"以降の警告を表示しない"}));
+    }
+
+    QFile allOut(Dir + "/all.out"), quietOut(Dir + "/quiet.out");
+    QVERIFY(allOut.open(QIODevice::ReadOnly) && quietOut.open(QIODevice::ReadOnly));
+    const QByteArray bytes = allOut.readAll();
+    QCOMPARE(bytes, QByteArray("001023").repeated(30));
+    QCOMPARE(quietOut.readAll(), bytes);
+
+    // The next run shows its warnings again.
+    Choose("w.txt", "w.dat", Dir + "/again.out");
+    TBoxAnswerer again;
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(again.Texts.size(), 61);
+  }
+
+  // Escape, Exit or the window's × during a long run ask whether to stop it; Yes ends it at a
+  // block: the output is the start of a full run's output in whole records, and the stopping
+  // message and the summary of those records follow. The window stays open.
+  void stopInTheMiddleOfARun_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Exit") << "Exit";
+    QTest::newRow("window close") << "close";
+  }
+
+  void stopInTheMiddleOfARun() {
+    QFETCH(QString, how);
+    constexpr int Records = 4'000'000;  // of 8 bytes: a run long enough to be stopped midway
+    WriteFile("long.txt", "length=8\ncode=LF\n1,8,ebc,jis\n");
+    QByteArray input(Records * 8, '\0');
+    for (int i = 0; i < input.size(); ++i) input[i] = char(0xC1 + i % 9);  // A to I
+    WriteFile("long.dat", input);
+    Choose("long.txt", "long.dat", Dir + "/long.out");
+    Activate();
+    TBoxAnswerer answerer;
+    // Once the run is well under way, the bar past 10.
+    QTimer trigger;
+    trigger.setInterval(1);
+    QObject::connect(&trigger, &QTimer::timeout, [&] {
+      if (Form->ProgressBar1->Position() < 10) return;
+      trigger.stop();
+      if (how == "Escape")
+        QTest::keyClick(Form.get(), Qt::Key_Escape);
+      else if (how == "Exit")
+        QTest::mouseClick(Form->Button2, Qt::LeftButton);
+      else
+        Form->close();
+    });
+    trigger.start();
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QVERIFY(Form->isVisible());
+    QCOMPARE(answerer.Texts.size(), 3);
+    QCOMPARE(answerer.Texts[0], QString("変換を中止しますか。"));
+    QCOMPARE(answerer.Texts[1], QString("変換を中止しました。"));
+    QFile out(Dir + "/long.out");
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QByteArray output = out.readAll();
+    QCOMPARE(output.size() % 9, 0);
+    const int written = int(output.size() / 9);
+    QVERIFY2(written > 0 && written < Records, qPrintable(QString::number(written)));
+    QCOMPARE(answerer.Texts[2], QString("入力レコードは %1件，出力レコードは %1件でした。").arg(written));
+    QByteArray expected;
+    expected.reserve(output.size());
+    for (int r = 0; r < written; ++r) {
+      for (int i = 0; i < 8; ++i) expected += char('A' + (r * 8 + i) % 9);
+      expected += '\n';
+    }
+    QVERIFY(output == expected);
+    QVERIFY(Form->ProgressBar1->Position() < 100);
+  }
+
+  // Escape in the question answers No: the run goes on to its end.
+  void noLetsTheRunGoOn() {
+    WriteFile("n.txt", "length=8\n1,8,ebc,jis\n");
+    WriteFile("n.dat", QByteArray(8 << 20, '\xC1'));
+    Choose("n.txt", "n.dat", Dir + "/n.out");
+    Activate();
+    TBoxAnswerer answerer;
+    answerer.EscapeQuestions = true;
+    QTimer::singleShot(0, Form.get(), [&] { QTest::keyClick(Form.get(), Qt::Key_Escape); });
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(answerer.Texts.first(), QString("変換を中止しますか。"));
+    QCOMPARE(answerer.Texts.last(), QString("入力レコードは 1048576件，出力レコードは 1048576件でした。"));
+    QVERIFY(!answerer.Texts.contains("変換を中止しました。"));
+    QCOMPARE(QFile(Dir + "/n.out").size(), 8 << 20);
+  }
+
+  // Each run starts its bar at 0: a run refused before its first record leaves it there, after
+  // a run that reached 100.
+  void barStartsAtZero() {
+    WriteFile("bad.txt", "length=0\n");
+    Choose("a.txt", "b.dat", Dir + "/out.txt");
+    {
+      TBoxAnswerer answerer;
+      QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    }
+    QCOMPARE(Form->ProgressBar1->Position(), 100);
+    Choose("bad.txt", "b.dat", Dir + "/out.txt");
+    TBoxAnswerer answerer;
+    answerer.WatchedBar = Form->ProgressBar1;
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(answerer.Bar.first(), 0);
+    QCOMPARE(Form->ProgressBar1->Position(), 0);
+  }
+
+  // An input without a size (a device) shows a busy bar; an endless one is left by the
+  // warnings' second button and a stop, the count of the warnings not shown before the stop.
+  void busyBarForAnInputWithoutSize() {
+    WriteFile("z.txt", "length=2\n1,2,zon,string\n");
+    WriteFile("z.dat", "x");
+    Choose("z.txt", "z.dat", Dir + "/z.out");
+    QFile::remove(Dir + "/z.dat");
+    QVERIFY(QFile::link("/dev/zero", Dir + "/z.dat"));
+    Activate();
+    TBoxAnswerer answerer(true);
+    answerer.WatchedBar = Form->ProgressBar1;
+    answerer.AfterBox = 2;  // after "do not show further warnings"
+    answerer.After = [&] {
+      QTimer::singleShot(20, Form.get(), [&] {
+        Activate();  // the window is active again once the boxes are gone
+        QTest::keyClick(Form.get(), Qt::Key_Escape);
+      });
+    };
+    // Should Escape not stop the run, Exit does, and the test fails instead of waiting for ever.
+    bool fellBack = false;
+    QTimer::singleShot(20'000, Form.get(), [&] {
+      fellBack = true;
+      Form->close();
+    });
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QVERIFY(!fellBack);
+    const QString digit = "ゾーン形式の数値桁のデータが不正です。０とみなします。";
+    const QString sign = "サイン桁の符号が不正です。正とみなします。";
+    QCOMPARE(answerer.Texts.size(), 6);
+    QCOMPARE(answerer.Texts.mid(0, 3), QStringList({digit, sign, "変換を中止しますか。"}));
+    QVERIFY(answerer.Texts[3].startsWith("ほかに "));
+    QCOMPARE(answerer.Texts[4], QString("変換を中止しました。"));
+    QVERIFY(answerer.Texts[5].startsWith("入力レコードは "));
+    QCOMPARE(answerer.Bar.mid(0, 2), QList<int>({-1, -1}));
+    QVERIFY(!Form->ProgressBar1->Busy());
   }
 
   void exitClosesTheWindow() {

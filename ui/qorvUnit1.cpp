@@ -2,31 +2,149 @@
 
 #include "qorvUnit1.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QKeySequence>
+#include <QShortcut>
+#include <sys/stat.h>  // stat
+
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "Engine.h"
 #include "FormIcon.h"
+#include "records/RecordLoops.h"
 #include "widgets/TMessageForm.h"
 
 using vcl::TFontSpec;
 
 Tqorvmainform* qorvmainform = nullptr;
 
-namespace {
-
-// A run shows its messages in message boxes over the form and moves the form's progress bar.
-class TWindowRunHost final : public qorv::TRunHost {
+// One run of the engine on a thread of its own, so that the window keeps drawing and answering
+// while the run reads and writes. The window's thread handles its events until the run ends; each
+// message box and progress position of the run is shown there, the run waiting until a box is
+// closed. From the second warning on, a box offers to show no more of them; the warnings not shown
+// are counted in one box before the next message (the summary, or what ended the run).
+class TWindowRun final : public qorv::TRunHost {
  public:
-  explicit TWindowRunHost(Tqorvmainform& form) : Form(form) {}
-  void ShowRunMessage(std::string_view text) override {
-    vcl::TMessageForm::ShowMessage(&Form, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  explicit TWindowRun(Tqorvmainform& form) : Form(form) {}
+
+  // Returns when the run has ended and its last box is closed.
+  void Execute(const std::string& output, const std::string& input, const std::string& instructions) {
+    QEventLoop loop;
+    std::thread worker;
+    try {
+      worker = std::thread([&] {
+        try {
+          qorv::TRunSettings settings;
+          settings.NeverBlockOnOpen = true;  // a window that waits on a FIFO cannot be used
+          qorv::RunConversion(output, input, instructions, *this, settings);
+        } catch (const std::exception& error) {
+          ShowRunMessage(error.what());
+        }
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+      });
+    } catch (const std::system_error& error) {
+      vcl::TMessageForm::ShowMessage(&Form, QString::fromLocal8Bit(error.what()));
+      return;
+    }
+    loop.exec();
+    worker.join();
   }
-  void SetProgress(int position) override { Form.ProgressBar1->SetPosition(position); }
+
+  // On the window's thread, for Escape, Exit or × during the run: the run waits at its next block
+  // while the question is open, and stops there after Yes.
+  void AskToStop() {
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      if (Asking || Stop) return;
+      Asking = true;
+    }
+    const bool stop = vcl::TMessageForm::AskYesNo(&Form, QStringLiteral("変換を中止しますか。"));
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      Asking = false;
+      Stop = stop;
+    }
+    Answered.notify_all();
+  }
+
+  // The rest on the run's thread.
+  void ShowRunMessage(std::string_view text) override {
+    WaitWhileAsking();
+    if (Unshown > 0) {
+      Show(QStringLiteral("ほかに %1 件の警告がありました。").arg(Unshown), false);
+      Unshown = 0;
+    }
+    Show(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), false);
+  }
+
+  void ShowRunWarning(std::string_view text) override {
+    if (Quiet) {
+      ++Unshown;
+      return;
+    }
+    WaitWhileAsking();
+    ++WarningsShown;
+    Quiet = Show(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), WarningsShown > 1);
+  }
+
+  // Only a new position crosses to the window: the run calls this every 100 records.
+  void SetProgress(int position) override {
+    if (position == Position) return;
+    Position = position;
+    vcl::TProgressBar* bar = Form.ProgressBar1;
+    QMetaObject::invokeMethod(
+        bar, [bar, position] {
+          bar->SetBusy(false);
+          bar->SetPosition(position);
+        },
+        Qt::QueuedConnection);
+  }
+
+  bool StopRequested() override {
+    WaitWhileAsking();
+    std::lock_guard<std::mutex> guard(Lock);
+    return Stop;
+  }
 
  private:
+  void WaitWhileAsking() {
+    std::unique_lock<std::mutex> guard(Lock);
+    Answered.wait(guard, [this] { return !Asking; });
+  }
+
+  // Shows one box on the window's thread; true when its second button, "do not show further
+  // warnings", was pressed.
+  bool Show(const QString& text, bool offerQuiet) {
+    bool quiet = false;
+    QMetaObject::invokeMethod(
+        &Form, [&] {
+          if (offerQuiet)
+            quiet = vcl::TMessageForm::ShowMessageWithChoice(&Form, text, QStringLiteral("以降の警告を表示しない"));
+          else
+            vcl::TMessageForm::ShowMessage(&Form, text);
+        },
+        Qt::BlockingQueuedConnection);
+    return quiet;
+  }
+
   Tqorvmainform& Form;
+  int Position = 0;  // the bar's position, set to 0 before the run
+  long long WarningsShown = 0;
+  bool Quiet = false;
+  long long Unshown = 0;  // warnings not shown since the last message
+
+  std::mutex Lock;
+  std::condition_variable Answered;
+  bool Asking = false;  // the question to stop is open
+  bool Stop = false;
 };
+
+namespace {
 
 std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -51,7 +169,10 @@ Tqorvmainform::Tqorvmainform() {
   SetFormFont({-12, false, false});
   SetIcon(FormIcon());
   OnActivate = [this](TObject* Sender) { FormActivate(Sender); };
+  OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
   CreateControls();
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &Tqorvmainform::FormEscapeKey);
 }
 
 void Tqorvmainform::CreateControls() {
@@ -185,17 +306,32 @@ void Tqorvmainform::FormActivate(TObject*) { Memo1->SetText(QStringLiteral(" "))
 // The output path is the box's text without the white space around it: after every message box
 // the box holds the one space that FormActivate puts there, which is no file name.
 void Tqorvmainform::Button1Click(TObject*) {
+  if (Running != nullptr) return;  // one run at a time
   const std::string output = PathBytes(Memo1->Text().trimmed());
   const std::string input = PathBytes(FileLB2->FileName());
   const std::string instructions = PathBytes(FileLB1->FileName());
-  TWindowRunHost host(*this);
+  // Each run starts from 0; an input without a size (a pipe, a device) shows a busy bar instead.
+  ProgressBar1->SetPosition(0);
+  struct stat info {};
+  ProgressBar1->SetBusy(::stat(input.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
+  TWindowRun run(*this);
+  Running = &run;
   SetBusy(true);
-  try {
-    qorv::RunConversion(output, input, instructions, host);
-  } catch (const std::exception& error) {
-    host.ShowRunMessage(error.what());
-  }
+  run.Execute(output, input, instructions);
   SetBusy(false);
+  Running = nullptr;
+  ProgressBar1->SetBusy(false);
 }
 
 void Tqorvmainform::Button2Click(TObject*) { Close(); }
+
+// Exit and the window's × during a run ask whether to stop it; the window stays open.
+void Tqorvmainform::FormCloseQuery(TObject*, bool& CanClose) {
+  if (Running == nullptr) return;
+  CanClose = false;
+  Running->AskToStop();
+}
+
+void Tqorvmainform::FormEscapeKey() {
+  if (Running != nullptr) Running->AskToStop();
+}

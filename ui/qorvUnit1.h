@@ -13,6 +13,8 @@
 
 using vcl::TObject;
 
+class TWindowRun;
+
 class Tqorvmainform : public vcl::TForm {
  public:
   Tqorvmainform();
@@ -48,9 +50,14 @@ class Tqorvmainform : public vcl::TForm {
   void DirectoryLB2Click(TObject* Sender);
   void DriveCB1Click(TObject* Sender);
   void DriveCB2Click(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
 
  private:
   void CreateControls();
+  // Escape while a run is under way.
+  void FormEscapeKey();
+
+  TWindowRun* Running = nullptr;  // the run under way, while Execute's handler waits for its end
 };
 
 extern Tqorvmainform* qorvmainform;

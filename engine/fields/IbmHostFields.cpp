@@ -44,7 +44,7 @@ bool ConvertIbmKanjiField(const std::uint8_t* in, int length, std::uint8_t* out,
     const std::uint16_t code = table[in[i] * 256 + in[i + 1]];
     if (code == 0) {
       clean = false;
-      if (host != nullptr) host->ShowRunMessage(MsgIbmKanjiInvalid);
+      if (host != nullptr) host->ShowRunWarning(MsgIbmKanjiInvalid);
     }
     StorePair(out + i, code != 0 ? code : substitute);
   }
@@ -68,13 +68,13 @@ bool ConvertIbmMixedField(const std::uint8_t* in, int length, std::uint8_t* out,
       ++i;
     } else if (i + 1 == length || IsShiftCode(in[i + 1])) {
       clean = false;
-      if (host != nullptr) host->ShowRunMessage(MsgIbmKanjiSecondByteMissing);
+      if (host != nullptr) host->ShowRunWarning(MsgIbmKanjiSecondByteMissing);
       out[i++] = ShiftSpace;
     } else {
       const std::uint16_t code = IbmKanjiSjisTable[byte * 256 + in[i + 1]];
       if (code == 0) {
         clean = false;
-        if (host != nullptr) host->ShowRunMessage(MsgIbmKanjiInvalid);
+        if (host != nullptr) host->ShowRunWarning(MsgIbmKanjiInvalid);
       }
       StorePair(out + i, code != 0 ? code : SjisSubstitute);
       i += 2;

@@ -17,12 +17,12 @@ void ReportFaults(const std::uint8_t* field, int length, bool checkDigits, bool 
                   TRunHost& host) {
   if (checkDigits) {
     for (int i = 0; i < length - 1; ++i) {
-      if ((field[i] >> 4) > 9) host.ShowRunMessage(MsgPackedDigitInvalid);
-      if ((field[i] & 0x0F) > 9) host.ShowRunMessage(MsgPackedDigitInvalid);
+      if ((field[i] >> 4) > 9) host.ShowRunWarning(MsgPackedDigitInvalid);
+      if ((field[i] & 0x0F) > 9) host.ShowRunWarning(MsgPackedDigitInvalid);
     }
   }
-  if (signInvalid) host.ShowRunMessage(MsgPackedSignInvalid);
-  if (checkDigits && (field[length - 1] >> 4) > 9) host.ShowRunMessage(MsgPackedDigitInvalid);
+  if (signInvalid) host.ShowRunWarning(MsgPackedSignInvalid);
+  if (checkDigits && (field[length - 1] >> 4) > 9) host.ShowRunWarning(MsgPackedDigitInvalid);
 }
 
 // The sign nibble is read first, so the digits go straight to their places: after the sign

@@ -68,9 +68,9 @@ bool WriteDigits(const std::uint8_t* in, int count, std::uint8_t* out) {
 // The careful path, taken only for a field with a fault: the messages in byte order.
 void ReportFaults(const std::uint8_t* field, int length, bool signInvalid, TRunHost& host) {
   for (int i = 0; i < length - 1; ++i)
-    if (ZonedDigits[field[i]].Bad) host.ShowRunMessage(MsgZonedDigitInvalid);
-  if (signInvalid) host.ShowRunMessage(MsgPackedSignInvalid);
-  if ((field[length - 1] & 0x0F) > 9) host.ShowRunMessage(MsgZonedDigitInvalid);
+    if (ZonedDigits[field[i]].Bad) host.ShowRunWarning(MsgZonedDigitInvalid);
+  if (signInvalid) host.ShowRunWarning(MsgPackedSignInvalid);
+  if ((field[length - 1] & 0x0F) > 9) host.ShowRunWarning(MsgZonedDigitInvalid);
 }
 
 }  // namespace

@@ -47,10 +47,11 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   // explicit closes of a run that reaches its record loop keep the order instruction file, input
   // file, output file, and let the output's close be checked before the summary.
   TInstructionFile instructionFile;
-  if (!instructionFile.Open(std::string(instructionPath)))
+  const bool neverBlock = settings.NeverBlockOnOpen;
+  if (!instructionFile.Open(std::string(instructionPath), neverBlock))
     return host.ShowRunMessage(MsgInstructionOpenFailed), TRunStatus::Failed;
   TInputFile input;
-  if (!input.Open(std::string(inputPath)))
+  if (!input.Open(std::string(inputPath), neverBlock))
     return host.ShowRunMessage(MsgInputOpenFailed), TRunStatus::Failed;
   // Opening the output empties it, so an output that is one of the two files being read would be
   // lost before a byte of it was read.
@@ -60,7 +61,7 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
       (outputIdentity == input.Identity() || outputIdentity == instructionFile.Identity()))
     return host.ShowRunMessage(MsgOutputIsSourceFile), TRunStatus::Failed;
   TOutputFile outputFile;
-  if (!outputFile.Open(output))
+  if (!outputFile.Open(output, neverBlock))
     return host.ShowRunMessage(MsgOutputOpenFailed), TRunStatus::Failed;
 
   auto instructions = std::make_unique<TConvInstructions>();
@@ -85,7 +86,11 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   }
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
   if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(loop.FaultOffset));
-  host.SetProgress(100);
+  // A stopped run leaves the progress where the stop found it.
+  if (loop.End == TLoopEnd::Stopped)
+    host.ShowRunMessage(MsgRunStopped);
+  else
+    host.SetProgress(100);
   host.ShowRunMessage(Summary(loop.RecordsRead, loop.RecordsWritten));
   return loop.End == TLoopEnd::Finished ? TRunStatus::Completed : TRunStatus::Failed;
 }

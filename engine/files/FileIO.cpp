@@ -3,7 +3,8 @@
 #include "files/FileIO.h"
 
 #include <cerrno>
-#include <fcntl.h>     // open
+#include <fcntl.h>     // open, fcntl
+#include <poll.h>      // poll
 #include <sys/stat.h>  // fstat, stat
 #include <unistd.h>    // read, write, pread, pwrite, ftruncate, close
 
@@ -30,6 +31,28 @@ bool IsDirectory(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Opens `path` as open(2) does; with `neverBlock`, see the header. The readiness is asked of the
+// file for the direction of `flags`, with a zero timeout.
+int OpenFile(const std::string& path, int flags, bool neverBlock) {
+  flags |= O_CLOEXEC;
+  if (!neverBlock) return ::open(path.c_str(), flags, 0666);
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0) return fd;
+  struct stat info {};
+  bool ready = ::fstat(fd, &info) == 0;
+  if (ready && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+    pollfd poll{fd, static_cast<short>((flags & O_ACCMODE) == O_RDONLY ? POLLIN : POLLOUT), 0};
+    // An end of file (POLLHUP) is ready too: the read returns at once.
+    ready = ::poll(&poll, 1, 0) == 1 && (poll.revents & (POLLIN | POLLOUT | POLLHUP)) != 0;
+  }
+  const int status = ready ? ::fcntl(fd, F_GETFL) : -1;
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool IdentifyPath(const std::string& path, TFileIdentity& identity) {
@@ -39,8 +62,11 @@ bool IdentifyPath(const std::string& path, TFileIdentity& identity) {
   return true;
 }
 
-bool TInstructionFile::Open(const std::string& path) {
-  File = std::fopen(path.c_str(), "rb");
+bool TInstructionFile::Open(const std::string& path, bool neverBlock) {
+  const int fd = OpenFile(path, O_RDONLY, neverBlock);
+  if (fd < 0) return false;
+  File = ::fdopen(fd, "rb");
+  if (File == nullptr) ::close(fd);
   if (File != nullptr && IsDirectory(fileno(File))) Close();
   return File != nullptr;
 }
@@ -54,8 +80,8 @@ TFileIdentity TInstructionFile::Identity() const {
   return File == nullptr ? TFileIdentity{} : IdentityOfFd(fileno(File));
 }
 
-bool TInputFile::Open(const std::string& path) {
-  Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool TInputFile::Open(const std::string& path, bool neverBlock) {
+  Fd = OpenFile(path, O_RDONLY, neverBlock);
   if (Fd >= 0 && IsDirectory(Fd)) Close();
   return Fd >= 0;
 }
@@ -108,8 +134,8 @@ std::size_t TInputFile::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::s
 
 TFileIdentity TInputFile::Identity() const { return IdentityOfFd(Fd); }
 
-bool TOutputFile::Open(const std::string& path) {
-  Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+bool TOutputFile::Open(const std::string& path, bool neverBlock) {
+  Fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, neverBlock);
   return Fd >= 0;
 }
 

@@ -20,10 +20,14 @@ bool IdentifyPath(const std::string& path, TFileIdentity& identity);
 
 // The instruction file: a stdio stream in binary mode (the reader does the text-mode work).
 // Directories are refused at open, as they cannot be read as files.
+//
+// Each Open takes `neverBlock`: the open then cannot wait (a FIFO without its other end, a
+// terminal), and a file that is neither a regular file nor a directory is refused unless it is
+// ready now for its first read or write; once open it is read and written as usual.
 class TInstructionFile {
  public:
   ~TInstructionFile() { Close(); }
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, bool neverBlock = false);
   void Close();
   std::FILE* Stream() const { return File; }
   TFileIdentity Identity() const;
@@ -35,7 +39,7 @@ class TInstructionFile {
 class TInputFile {
  public:
   ~TInputFile() { Close(); }
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, bool neverBlock = false);
   void Close();
   // Reads until `size` bytes are in, the end of the file or an error; returns the bytes read.
   std::size_t Read(std::uint8_t* buffer, std::size_t size);
@@ -60,7 +64,7 @@ class TOutputFile {
  public:
   ~TOutputFile() { Close(); }
   // Creates the file or empties it.
-  bool Open(const std::string& path);
+  bool Open(const std::string& path, bool neverBlock = false);
   // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error).
   bool Write(const std::uint8_t* data, std::size_t size);
   // Writes at `offset`, leaving the file's own position alone; returns the bytes written, all of

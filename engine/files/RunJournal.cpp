@@ -24,7 +24,7 @@ bool TRunJournal::Commit(std::vector<TFieldEvent>& events, std::int64_t chunkFir
       if (position >= 0) Host.SetProgress(position);
       ++NextProgress;
     } else if (message == at) {
-      Host.ShowRunMessage(FieldMessages[events[event++].Message]);
+      Host.ShowRunWarning(FieldMessages[events[event++].Message]);
     } else {
       written = writes.front().Written;
       writes.pop_front();

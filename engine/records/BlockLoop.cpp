@@ -25,6 +25,7 @@ class TBlockLoop {
              TRunHost& host, const TLoopOptions& options)
       : Input(input),
         Output(output),
+        Host(host),
         Converter(instructions, options.Kernels),
         Picker(instructions, options.ChunkBytes),
         Journal(host, instructions.RecordLength, input.Size()) {
@@ -50,6 +51,9 @@ class TBlockLoop {
     std::size_t held = 0;
     std::int64_t first = 0;
     for (;;) {
+      // Every record converted so far is whole in the block being filled: flushed, it ends the
+      // output at a record's end.
+      if (Host.StopRequested()) return Flush() ? TLoopEnd::Stopped : TLoopEnd::WriteFailed;
       held += Input.Read(chunk.get() + held, ChunkBytes);
       const std::size_t records = held / RecordLength;
       if (Input.Failed() && first == 0 && records == 0) return TLoopEnd::FirstReadFailed;
@@ -101,6 +105,7 @@ class TBlockLoop {
 
   TInputFile& Input;
   TOutputFile& Output;
+  TRunHost& Host;
   TBlockConverter Converter;
   TRecordPicker Picker;
   TRunJournal Journal;

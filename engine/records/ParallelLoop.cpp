@@ -76,6 +76,7 @@ class TParallelLoop {
         Input(input),
         Output(output),
         Options(options),
+        Host(host),
         Journal(host, instructions.RecordLength, input.Size()) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     ChunkRecords = std::max<std::size_t>(1, options.ChunkBytes / RecordLength);
@@ -83,6 +84,7 @@ class TParallelLoop {
   }
 
   std::optional<TLoopResult> Run() {
+    if (Host.StopRequested()) return TLoopResult{TLoopEnd::Stopped, 0, 0};
     TThreadState caller(*this);
     TThreadState helper(*this);
     OutputLength = static_cast<std::size_t>(caller.Converter.Plan().OutputLength);
@@ -104,6 +106,9 @@ class TParallelLoop {
     // A chunk after a failed write may have been written: the file keeps what lies before the
     // failure, as if the writes had gone one after the other.
     if (FailedAt != INT64_MAX) Output.Truncate(FailedAt);
+    // Chunks after the last one shown may have been written: a stopped run keeps only the records
+    // it showed.
+    if (result.End == TLoopEnd::Stopped && !Output.Truncate(StoppedAt)) result.End = TLoopEnd::WriteFailed;
     result.RecordsRead = Journal.RecordsRead();
     result.RecordsWritten = RecordsWritten;
     return result;
@@ -279,9 +284,13 @@ class TParallelLoop {
         last = number == LastChunk;
       }
       Wake.notify_all();
+      const std::int64_t total = shown.OutputOffset + static_cast<std::int64_t>(shown.Kept * OutputLength);
+      if (!last && Host.StopRequested()) {
+        StoppedAt = total;
+        return total > failedAt ? TLoopEnd::WriteFailed : TLoopEnd::Stopped;
+      }
       if (!last) continue;
       // The end of the run: the last block, short or empty, as the one-thread loop flushes it.
-      const std::int64_t total = shown.OutputOffset + static_cast<std::int64_t>(shown.Kept * OutputLength);
       if (total > failedAt) return TLoopEnd::WriteFailed;
       if (shown.ReadFailed)
         return number == 0 && shown.Records == 0 ? TLoopEnd::FirstReadFailed : TLoopEnd::LaterReadFailed;
@@ -293,6 +302,7 @@ class TParallelLoop {
   TInputFile& Input;
   TOutputFile& Output;
   TLoopOptions Options;
+  TRunHost& Host;
   TRunJournal Journal;
   std::size_t RecordLength = 0;
   std::size_t OutputLength = 0;
@@ -300,6 +310,7 @@ class TParallelLoop {
   std::size_t ChunkRecords = 0;
   bool Selective = false;
   std::int64_t RecordsWritten = 0;
+  std::int64_t StoppedAt = 0;  // the end of the output of the last chunk shown, once stopped
 
   // Shared by the two threads, under Lock.
   std::mutex Lock;

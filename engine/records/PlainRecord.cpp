@@ -60,7 +60,7 @@ int ConvertPlainRecord(const TRangePlan* plans, int count, const std::uint8_t* r
       // The record ends inside this range.
       if (plan.Kind == TRangeKind::Packed || plan.Kind == TRangeKind::Zoned ||
           plan.Kind == TRangeKind::Binary) {
-        host.ShowRunMessage(MsgRecordEndsInNumber);
+        host.ShowRunWarning(MsgRecordEndsInNumber);
       } else if (plan.Kind == TRangeKind::IbmKanji) {
         // The pairs it has; half a pair is written as a space, as in the other kanji ranges.
         ConvertIbmKanjiField(record + in, have & ~1, out + pos, *plan.IbmTable, plan.Substitute, &host);

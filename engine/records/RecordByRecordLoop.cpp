@@ -69,6 +69,7 @@ class TRecordByRecord {
     InputLength = Input.Size();
     std::size_t held = 0;
     for (;;) {
+      if (Host.StopRequested()) return Flush() ? TLoopEnd::Stopped : TLoopEnd::WriteFailed;
       held += Input.Read(InputBlock.get() + held, ChunkBytes);
       const std::size_t records = held / RecordLength;
       if (Input.Failed() && RecordsRead == 0 && records == 0) return TLoopEnd::FirstReadFailed;

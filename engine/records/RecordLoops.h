@@ -30,8 +30,9 @@ struct TLoopOptions {
 };
 
 // FramingFault: a descriptor of a variable-length file cannot be right; the records before it
-// were handled.
-enum class TLoopEnd { Finished, FirstReadFailed, LaterReadFailed, WriteFailed, FramingFault };
+// were handled. Stopped: the host asked to stop; the output holds the whole records of the blocks
+// handled.
+enum class TLoopEnd { Finished, FirstReadFailed, LaterReadFailed, WriteFailed, FramingFault, Stopped };
 
 struct TLoopResult {
   TLoopEnd End = TLoopEnd::Finished;
@@ -53,6 +54,9 @@ TLoopResult RunRecordByRecordLoop(const TConvInstructions& instructions, TInputF
 // How a run converts: the block loop with its options, or the record-by-record reference.
 struct TRunSettings {
   bool RecordByRecord = false;
+  // For a host that must never wait on an open (the window): a FIFO, terminal or device that is
+  // not ready at once is refused with the open message of its file, as if it could not be opened.
+  bool NeverBlockOnOpen = false;
   TLoopOptions Loop;
 };
 

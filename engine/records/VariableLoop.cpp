@@ -235,7 +235,7 @@ class TVariableLoop {
       if (call.Progress) {
         Host.SetProgress(call.Value);
       } else {
-        Host.ShowRunMessage(CallMessages[call.Value]);
+        Host.ShowRunWarning(CallMessages[call.Value]);
       }
     }
     Calls.clear();

@@ -29,7 +29,9 @@ void TForm::showEvent(QShowEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-  if (Busy) {
+  bool canClose = !Busy;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  if (!canClose) {
     event->ignore();
     return;
   }

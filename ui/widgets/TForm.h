@@ -24,6 +24,9 @@ class TForm : public QWidget {
   TNotifyEvent OnActivate;
   void Activate();
 
+  // Raised when the form is asked to close (Close, the window's ×); see TCloseQueryEvent.
+  TCloseQueryEvent OnCloseQuery;
+
   // While a handler runs a long operation, closing from the system menu waits for its end.
   void SetBusy(bool busy) { Busy = busy; }
 

@@ -22,6 +22,14 @@ void TProgressBar::SetPosition(int position) {
   if (PaintedPosition != value()) repaint();
 }
 
+void TProgressBar::SetBusy(bool busy) {
+  if (busy == Busy()) return;
+  if (busy)
+    setRange(0, 0);
+  else
+    setRange(Min, Max);
+}
+
 void TProgressBar::paintEvent(QPaintEvent*) {
   PaintedPosition = value();
   QStyleOptionProgressBar option;

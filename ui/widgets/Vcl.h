@@ -12,6 +12,8 @@ namespace vcl {
 using TObject = QObject;
 // An event of a control: the form's handler, given the control that raised it.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+// Asked before the form closes; the handler clears CanClose to keep it open.
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // The family the form is designed in; the application maps it onto an installed Japanese gothic.
 inline const QString DesignFontFamily = QStringLiteral("ＭＳ Ｐゴシック");
