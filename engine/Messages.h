@@ -42,6 +42,8 @@ inline constexpr std::string_view MsgOutputIsSourceFile =
 inline constexpr std::string_view MsgInstructionsInvalid = "変換指示データに誤りがあります。";
 inline constexpr std::string_view MsgInputReadFailed = "入力ファイルが読めなくなりました。";
 inline constexpr std::string_view MsgOutputWriteFailed = "出力ファイルに書き込めませんでした。";
+inline constexpr std::string_view MsgSliceOffRecordBoundary =
+    "入力の開始位置がレコードの境目にありません。";
 inline constexpr std::string_view MsgSummaryRead = "入力レコードは ";
 inline constexpr std::string_view MsgSummaryWritten = "件，出力レコードは ";
 inline constexpr std::string_view MsgSummaryEnd = "件でした。";
