@@ -48,20 +48,15 @@ def _sliceable(path):
     return stat.S_ISREG(mode) or stat.S_ISDIR(mode)
 
 
-@contextlib.contextmanager
 def _quiet_standard_error():
-    """Standard error of this process and of the local cluster's workers goes nowhere while the
-    cluster runs, so that only the run's messages reach the user; they go to the stream yielded."""
+    """From here to the process's end, standard error of this process and of the local cluster's
+    workers goes nowhere, so that only the run's messages reach the user (what the cluster logs
+    while it closes, after the summary, too); they go to the stream returned."""
     saved = os.dup(2)
     nowhere = os.open(os.devnull, os.O_WRONLY)
     os.dup2(nowhere, 2)
     os.close(nowhere)
-    stream = os.fdopen(saved, "wb", buffering=0)
-    try:
-        yield stream
-    finally:
-        os.dup2(saved, 2)
-        stream.close()
+    return os.fdopen(saved, "wb", buffering=0)
 
 
 @contextlib.contextmanager
@@ -100,14 +95,14 @@ def main(argv):
     if plan.status != 0:
         return plan.status
     signal.signal(signal.SIGTERM, _stop_on_term)
-    with _quiet_standard_error() as messages:
-        try:
-            return _run(args, program, plan, messages)
-        except (KeyboardInterrupt, _Stop):
-            return 130
-        except Exception as error:  # the cluster itself failed: no run to speak of
-            messages.write(f"qorv-dask: {error}\n".encode())
-            return 1
+    messages = _quiet_standard_error()
+    try:
+        return _run(args, program, plan, messages)
+    except (KeyboardInterrupt, _Stop):
+        return 130
+    except Exception as error:  # the cluster itself failed: no run to speak of
+        messages.write(f"qorv-dask: {error}\n".encode())
+        return 1
 
 
 def _run(args, program, plan, messages):
