@@ -66,6 +66,12 @@ def main():
     client.wait_for_workers(2)
     started = time.perf_counter() - start
     rows = []
+    # The fixed cost of a run on a running cluster: Python and Dask's client loaded, the plan,
+    # the connection, one task of an empty slice.
+    empty = os.path.join(out, "empty.dat")
+    open(empty, "wb").close()
+    fixed = timed(["/usr/bin/python3", dask, "--scheduler", cluster.scheduler_address,
+                   os.path.join(data, WORKLOADS[0][1]), empty, f"{out}/empty.out"])
     for workload, instructions, source in WORKLOADS:
         paths = [os.path.join(data, instructions), os.path.join(data, source)]
         size = os.path.getsize(paths[1])
@@ -89,7 +95,7 @@ def main():
     for workload, tool, rate, against in rows:
         print(f"| {workload} | {tool} | {rate:.0f} | {against:.2f} |")
     print(f"\nLocal cluster of 2 worker processes: started in {started:.1f} s, stopped in {stopped:.1f} s"
-          f" (slices of {slice_mib} MiB).")
+          f" (slices of {slice_mib} MiB). A run of an empty file on the running cluster: {fixed:.2f} s.")
     subprocess.run(["rm", "-rf", out], check=True)
 
 

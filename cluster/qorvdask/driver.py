@@ -94,6 +94,8 @@ def main(argv):
     sys.stderr.flush()
     if plan.status != 0:
         return plan.status
+    # The output holds nothing but what the slices write, whatever the plan left in it.
+    os.truncate(args.output, 0)
     signal.signal(signal.SIGTERM, _stop_on_term)
     messages = _quiet_standard_error()
     try:
