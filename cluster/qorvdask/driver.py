@@ -122,15 +122,24 @@ def _run(args, program, plan, messages):
             cloudpickle.register_pickle_by_value(task)
             stop = Event(stop_name, client=client)
             futures = {}
-            for piece in slices:
-                target = args.output if direct else parts[piece.index]
-                future = client.submit(task.convert_slice, program, args.instructions, args.input,
-                                       target, piece.first, piece.last, piece.output_at, stop_name,
-                                       key=f"qorv-slice-{stop_name}-{piece.index}",
-                                       priority=-piece.index, pure=False)
-                futures[future] = piece.index
-            progress.show(0)
-            ending = _show_in_order(futures, slices, outcome, progress, messages, stop)
+            try:
+                for piece in slices:
+                    target = args.output if direct else parts[piece.index]
+                    future = client.submit(task.convert_slice, program, args.instructions, args.input,
+                                           target, piece.first, piece.last, piece.output_at, stop_name,
+                                           key=f"qorv-slice-{stop_name}-{piece.index}",
+                                           priority=-piece.index, pure=False)
+                    futures[future] = piece.index
+                progress.show(0)
+                ending = _show_in_order(futures, slices, outcome, progress, messages, stop)
+            except (KeyboardInterrupt, _Stop):
+                # Interrupted: the slices still running on the cluster's workers end before their
+                # part files are removed (those not started see the stop and do nothing); a second
+                # interrupt does not wait.
+                progress.clear()
+                stop.set()
+                wait(list(futures))
+                raise
             # Slices still running finish (those not started see the stop and do nothing) before
             # the output is cut or joined.
             wait(list(futures))

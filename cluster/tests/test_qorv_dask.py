@@ -139,6 +139,27 @@ def test_write_failure_text_is_the_runs(runs):
     assert (dask.returncode, dask.stderr) == (one.returncode, one.stderr)
 
 
+def test_terminated_run_leaves_no_part_file(runs):
+    instructions = runs.write("inst.txt", LAYOUT.format(line_end="code=LF\n", select=SELECT_C1))
+    data = runs.write("in.dat", records(400))
+    started = runs.folder / "started"
+    slow = wrapper(runs.folder, runs.program,
+                   f"if args[0] == '--slice': open({str(started)!r}, 'a').close(); time.sleep(1)")
+    command, env = runs.dask_command(instructions, data, slice_mib=500 / (1 << 20), program=slow)
+    dask = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 60
+    while not started.exists() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    time.sleep(0.5)  # the first slices' qorv-convert have created their part files
+    dask.send_signal(signal.SIGTERM)
+    dask.communicate(timeout=120)
+    assert dask.returncode == 130
+    # Slices that were running end within their second and may write their parts after the
+    # driver's end; none is left once they have.
+    time.sleep(2)
+    assert runs.leftovers() == []
+
+
 # Last in the file: the session's cluster is a worker short until its nanny has started another.
 def test_killed_worker_changes_nothing(runs):
     # With a selector, the slices write part files: the killed slice's part is written again.
