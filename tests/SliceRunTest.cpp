@@ -72,7 +72,9 @@ TEST_P(SliceRunTest, SlicesInOrderGiveOneRun) {
   for (std::size_t i = 0; i < slices.size(); ++i) {
     SCOPED_TRACE(i);
     const TSlicePlan& plan = slices[i];
-    if (i > 0) EXPECT_EQ(plan.From, slices[i - 1].To);
+    if (i > 0) {
+      EXPECT_EQ(plan.From, slices[i - 1].To);
+    }
     TRunSlice slice{plan.From, plan.To, plan.OutputAt};
     const bool placed = plan.OutputAt >= 0;
     const std::string target = placed ? dir.Path("sliced.out") : dir.Path("part" + std::to_string(i));
