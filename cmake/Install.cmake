@@ -1,6 +1,7 @@
 # What `cmake --install` puts where: the programs, the desktop entry and its icons, the manual
 # pages, the documentation with the sample to try, and the files Debian asks of a package (its
-# copyright, and its changelog compressed as Debian installs it).
+# copyright, and its changelog compressed as Debian installs it); qorv-dask, its package and its
+# page in the component "dask", which becomes a package of its own.
 
 install(TARGETS qorv-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET qorv-copybook)
@@ -19,7 +20,7 @@ endif()
 
 if(QORV_BUILD_MAN)
   foreach(page IN LISTS QORV_MAN_PAGES)
-    if(page STREQUAL "qorv-copybook.1" AND NOT TARGET qorv-copybook)
+    if((page STREQUAL "qorv-copybook.1" AND NOT TARGET qorv-copybook) OR page STREQUAL "qorv-dask.1")
       continue()
     endif()
     string(REGEX MATCH "[0-9]$" section ${page})
@@ -46,3 +47,13 @@ add_custom_command(OUTPUT ${QORV_CHANGELOG_GZ}
   VERBATIM)
 add_custom_target(qorv_changelog ALL DEPENDS ${QORV_CHANGELOG_GZ})
 install(FILES ${QORV_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# qorv-dask: the script on the path, its package where the script looks for it.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/cluster/qorv-dask DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT dask)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/cluster/qorvdask DESTINATION ${CMAKE_INSTALL_DATADIR}/qorv-dask
+        COMPONENT dask FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+if(QORV_BUILD_MAN)
+  install(FILES ${QORV_MAN_DIR}/qorv-dask.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT dask)
+endif()

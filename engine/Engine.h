@@ -97,4 +97,52 @@ enum class TRunStatus {
 TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
                          std::string_view instructionPath, TRunHost& host);
 
+// A part of a run, for a driver that spreads one file over many runs (a cluster, an array job).
+// The input is read from byte From, a record boundary, up to byte To (-1: the end of the file);
+// the output is created or emptied as in any run, or, with OutputAt set, written from that byte
+// of the existing output file on, without emptying it, so that runs side by side fill one file.
+struct TRunSlice {
+  std::int64_t From = 0;
+  std::int64_t To = -1;
+  std::int64_t OutputAt = -1;
+};
+
+// How far a run went, for a driver to add up.
+enum class TRunEnd {
+  BeforeRecords,    // ended before its record loop (a path, an open, the checks, the slice)
+  Finished,         // reached the end of its input
+  FirstReadFailed,  // the read of its first record failed; no summary
+  LaterReadFailed,  // a later read failed; the records before it written, then the summary
+  WriteFailed,      // a write failed; no summary
+};
+
+struct TRunCounts {
+  TRunEnd End = TRunEnd::BeforeRecords;
+  std::int64_t RecordsRead = 0;
+  std::int64_t RecordsWritten = 0;
+  std::int64_t OutputBytes = 0;  // written from the start of the output (or OutputAt) on
+};
+
+// RunConversion over a slice, giving its counts.
+TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
+                         std::string_view instructionPath, TRunHost& host, const TRunSlice& slice,
+                         TRunCounts& counts);
+
+// One slice of a plan: input bytes [From, To) holding `Records` whole records, and the place of
+// its output in the one output file (-1 when it depends on the records, as with a selector).
+struct TSlicePlan {
+  std::int64_t From = 0;
+  std::int64_t To = 0;
+  std::int64_t Records = 0;
+  std::int64_t OutputAt = -1;
+};
+
+// Does what a run does before its record loop, with the same messages (the output is created or
+// emptied), then divides the input into slices of about `sliceBytes` bytes that begin and end on
+// record boundaries, the last one taking the file's end; an empty input gives one empty slice.
+// Completed when the run would have gone on to its records.
+TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
+                      std::string_view instructionPath, TRunHost& host, std::int64_t sliceBytes,
+                      std::vector<TSlicePlan>& slices);
+
 }  // namespace qorv

@@ -53,6 +53,8 @@ inline constexpr std::string_view MsgOutputWriteFailed = "出力ファイルに�
 inline constexpr std::string_view MsgFramingFault = "可変長レコードの長さ情報が不正です。（入力の ";
 inline constexpr std::string_view MsgFramingFaultEnd = " バイト目）";
 inline constexpr std::string_view MsgRunStopped = "変換を中止しました。";
+inline constexpr std::string_view MsgSliceOffRecordBoundary =
+    "入力の開始位置がレコードの境目にありません。";
 inline constexpr std::string_view MsgSummaryRead = "入力レコードは ";
 inline constexpr std::string_view MsgSummaryWritten = "件，出力レコードは ";
 inline constexpr std::string_view MsgSummaryEnd = "件でした。";

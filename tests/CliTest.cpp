@@ -230,6 +230,38 @@ TEST(Cli, StopSignalEndsTheRunAtABlock) {
                               std::to_string(records) + "件でした。\n");
   }
   std::signal(SIGPIPE, ignoredPipe);
+// The slice options as a driver uses them: the plan on standard output, a slice written at its
+// place with its counts, and a malformed value refused as a wrong command line.
+TEST(Cli, SliceOptionsForADriver) {
+  TTempDir dir;
+  const std::string inst = dir.Write("inst.txt", "length=2\ncode=LF\n");
+  const std::string in = dir.Write("in.dat", "abcdefg");
+  const auto plan = RunConvert(dir, {"--plan-slices", "4", inst, in, dir.Path("out.dat")});
+  EXPECT_EQ(plan.Status, 0);
+  EXPECT_EQ(plan.Stdout, "0 4 2 0\n4 7 1 6\n");
+  EXPECT_EQ(plan.Stderr, "");
+
+  const auto slice = RunConvert(dir, {"--slice=4:7", "--output-at", "6", "--counts", dir.Path("counts"), inst,
+                                      in, dir.Path("out.dat")});
+  EXPECT_EQ(slice.Status, 0);
+  EXPECT_EQ(slice.Stderr, "入力レコードは 1件，出力レコードは 1件でした。\n");
+  EXPECT_EQ(ReadFile(dir.Path("counts")), Bytes("read=1 written=1 bytes=3 end=finished\n"));
+  EXPECT_EQ(ReadFile(dir.Path("out.dat")), Bytes(std::string(6, '\0') + "ef\n"));
+
+  const auto refused = RunConvert(dir, {"--slice", "3:", "--counts", dir.Path("counts"), inst, in,
+                                        dir.Path("out.dat")});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_EQ(refused.Stderr, "入力の開始位置がレコードの境目にありません。\n");
+  EXPECT_EQ(ReadFile(dir.Path("counts")), Bytes("read=0 written=0 bytes=0 end=not-started\n"));
+
+  for (const auto& arguments : {std::vector<std::string>{"--slice", "x:1", inst, in, "o"},
+                                std::vector<std::string>{"--output-at=-3", inst, in, "o"},
+                                std::vector<std::string>{"--slice", "6:4", inst, in, "o"},
+                                std::vector<std::string>{"--plan-slices", "0", inst, in, "o"},
+                                std::vector<std::string>{inst, in, "o", "--counts"}}) {
+    const auto result = RunConvert(dir, arguments);
+    EXPECT_EQ(result.Status, 2) << arguments[0];
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// One conversion run: paths, opens, instructions, the record loop and the summary.
+// One conversion run: paths, opens, instructions, the record loop and the summary; a run over a
+// slice of the input, and the plan of a file's slices.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "Engine.h"
 #include "files/FileIO.h"
 #include "Messages.h"
+#include "records/BlockPlan.h"
 #include "records/RecordLoops.h"
 
 namespace qorv {
@@ -28,62 +31,107 @@ std::string FramingFaultText(std::int64_t offset) {
   return text;
 }
 
-}  // namespace
 
-TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
-                         std::string_view instructionPath, TRunHost& host) {
-  return RunConversion(outputPath, inputPath, instructionPath, host, TRunSettings{});
-}
+// What a run holds once it reaches its record loop. Each file closes itself on every path out of
+// the run, after the message that ends it.
+struct TOpenedRun {
+  TInstructionFile InstructionFile;
+  TInputFile Input;
+  TOutputFile Output;
+  std::unique_ptr<TConvInstructions> Instructions = std::make_unique<TConvInstructions>();
+};
 
-TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
-                         std::string_view instructionPath, TRunHost& host,
-                         const TRunSettings& settings) {
-  if (outputPath.empty()) return host.ShowRunMessage(MsgOutputPathEmpty), TRunStatus::Failed;
-  if (inputPath.empty()) return host.ShowRunMessage(MsgInputPathEmpty), TRunStatus::Failed;
-  if (instructionPath.empty())
-    return host.ShowRunMessage(MsgInstructionPathEmpty), TRunStatus::Failed;
+// The steps of a run before its record loop: the paths, the three opens, the instructions read
+// and checked, the slice's bounds. False after the message that ends the run there.
+bool OpenRun(std::string_view outputPath, std::string_view inputPath,
+             std::string_view instructionPath, TRunHost& host, const TRunSlice& slice,
+             bool neverBlock, TOpenedRun& run) {
+  if (outputPath.empty()) return host.ShowRunMessage(MsgOutputPathEmpty), false;
+  if (inputPath.empty()) return host.ShowRunMessage(MsgInputPathEmpty), false;
+  if (instructionPath.empty()) return host.ShowRunMessage(MsgInstructionPathEmpty), false;
 
-  // Each file closes itself on every path out of here, after the message that ends the run; the
-  // explicit closes of a run that reaches its record loop keep the order instruction file, input
-  // file, output file, and let the output's close be checked before the summary.
-  TInstructionFile instructionFile;
-  const bool neverBlock = settings.NeverBlockOnOpen;
-  if (!instructionFile.Open(std::string(instructionPath), neverBlock))
-    return host.ShowRunMessage(MsgInstructionOpenFailed), TRunStatus::Failed;
-  TInputFile input;
-  if (!input.Open(std::string(inputPath), neverBlock))
-    return host.ShowRunMessage(MsgInputOpenFailed), TRunStatus::Failed;
+  if (!run.InstructionFile.Open(std::string(instructionPath), neverBlock))
+    return host.ShowRunMessage(MsgInstructionOpenFailed), false;
+  if (!run.Input.Open(std::string(inputPath), neverBlock)) return host.ShowRunMessage(MsgInputOpenFailed), false;
   // Opening the output empties it, so an output that is one of the two files being read would be
   // lost before a byte of it was read.
   const std::string output(outputPath);
   TFileIdentity outputIdentity;
   if (IdentifyPath(output, outputIdentity) &&
-      (outputIdentity == input.Identity() || outputIdentity == instructionFile.Identity()))
-    return host.ShowRunMessage(MsgOutputIsSourceFile), TRunStatus::Failed;
-  TOutputFile outputFile;
-  if (!outputFile.Open(output, neverBlock))
-    return host.ShowRunMessage(MsgOutputOpenFailed), TRunStatus::Failed;
+      (outputIdentity == run.Input.Identity() || outputIdentity == run.InstructionFile.Identity()))
+    return host.ShowRunMessage(MsgOutputIsSourceFile), false;
+  const bool opened = slice.OutputAt >= 0 ? run.Output.OpenAt(output, slice.OutputAt) : run.Output.Open(output, neverBlock);
+  if (!opened) return host.ShowRunMessage(MsgOutputOpenFailed), false;
 
-  auto instructions = std::make_unique<TConvInstructions>();
-  ReadInstructions(instructionFile.Stream(), *instructions, host);
-  if (!CheckInstructions(*instructions, host))
-    return host.ShowRunMessage(MsgInstructionsInvalid), TRunStatus::Failed;
+  ReadInstructions(run.InstructionFile.Stream(), *run.Instructions, host);
+  if (!CheckInstructions(*run.Instructions, host))
+    return host.ShowRunMessage(MsgInstructionsInvalid), false;
+  // Records after descriptor words are sliced only whole: their boundaries are not yet planned.
+  const bool variable = run.Instructions->RecordFormat != 'f';
+  if (slice.From < 0 || slice.From % run.Instructions->RecordLength != 0 ||
+      (variable && (slice.From != 0 || slice.To >= 0)))
+    return host.ShowRunMessage(MsgSliceOffRecordBoundary), false;
+  return true;
+}
 
+}  // namespace
+
+TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
+                         std::string_view instructionPath, TRunHost& host) {
+  TRunCounts counts;
+  return RunConversion(outputPath, inputPath, instructionPath, host, TRunSettings{}, TRunSlice{}, counts);
+}
+
+TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
+                         std::string_view instructionPath, TRunHost& host,
+                         const TRunSettings& settings) {
+  TRunCounts counts;
+  return RunConversion(outputPath, inputPath, instructionPath, host, settings, TRunSlice{}, counts);
+}
+
+TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
+                         std::string_view instructionPath, TRunHost& host, const TRunSlice& slice,
+                         TRunCounts& counts) {
+  return RunConversion(outputPath, inputPath, instructionPath, host, TRunSettings{}, slice, counts);
+}
+
+TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
+                         std::string_view instructionPath, TRunHost& host,
+                         const TRunSettings& settings, const TRunSlice& slice, TRunCounts& counts) {
+  counts = TRunCounts{};
+  TOpenedRun run;
+  if (!OpenRun(outputPath, inputPath, instructionPath, host, slice, settings.NeverBlockOnOpen, run))
+    return TRunStatus::Failed;
+  // A slice of a pipe cannot start past its first byte: its first record cannot be read.
+  if (!run.Input.Restrict(slice.From, slice.To)) {
+    counts.End = TRunEnd::FirstReadFailed;
+    return host.ShowRunMessage(MsgInputReadFailed), TRunStatus::Failed;
+  }
+
+  const TConvInstructions& instructions = *run.Instructions;
   const TLoopResult loop =
       settings.RecordByRecord
-          ? RunRecordByRecordLoop(*instructions, input, outputFile, host, settings.Loop)
-          : RunBlockLoop(*instructions, input, outputFile, host, settings.Loop);
-  instructionFile.Close();
-  input.Close();
-  const bool closed = outputFile.Close();
+          ? RunRecordByRecordLoop(instructions, run.Input, run.Output, host, settings.Loop)
+          : RunBlockLoop(instructions, run.Input, run.Output, host, settings.Loop);
+  // The explicit closes keep the order instruction file, input file, output file, and let the
+  // output's close be checked before the summary.
+  run.InstructionFile.Close();
+  run.Input.Close();
+  counts.RecordsRead = loop.RecordsRead;
+  counts.RecordsWritten = loop.RecordsWritten;
+  counts.OutputBytes = run.Output.BytesWritten();
+  const bool closed = run.Output.Close();
   if (loop.End == TLoopEnd::FirstReadFailed) {
+    counts.End = TRunEnd::FirstReadFailed;
     host.ShowRunMessage(MsgInputReadFailed);
     return TRunStatus::Failed;
   }
   if (loop.End == TLoopEnd::WriteFailed || !closed) {
+    counts.End = TRunEnd::WriteFailed;
     host.ShowRunMessage(MsgOutputWriteFailed);
     return TRunStatus::Failed;
   }
+  counts.End = loop.End == TLoopEnd::Finished ? TRunEnd::Finished : TRunEnd::LaterReadFailed;
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
   if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(loop.FaultOffset));
   // A stopped run leaves the progress where the stop found it.
@@ -93,6 +141,40 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
     host.SetProgress(100);
   host.ShowRunMessage(Summary(loop.RecordsRead, loop.RecordsWritten));
   return loop.End == TLoopEnd::Finished ? TRunStatus::Completed : TRunStatus::Failed;
+}
+
+TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
+                      std::string_view instructionPath, TRunHost& host, std::int64_t sliceBytes,
+                      std::vector<TSlicePlan>& slices) {
+  slices.clear();
+  TOpenedRun run;
+  if (!OpenRun(outputPath, inputPath, instructionPath, host, TRunSlice{}, false, run)) return TRunStatus::Failed;
+  const TConvInstructions& instructions = *run.Instructions;
+  const std::int64_t recordLength = instructions.RecordLength;
+  // Input without a size (a pipe), and records after descriptor words, are one slice, read to
+  // the end.
+  if (!run.Input.Seekable() || instructions.RecordFormat != 'f') {
+    slices.push_back({0, -1, -1, instructions.Selector.Enabled == '1' ? -1 : 0});
+    return TRunStatus::Completed;
+  }
+  auto plan = std::make_unique<TBlockPlan>();
+  PlanBlocks(instructions, *plan);
+  const std::int64_t outputLength = plan->OutputLength;
+  const bool placed = instructions.Selector.Enabled != '1';
+  const std::int64_t size = run.Input.Size();
+  const std::int64_t perSlice = std::max<std::int64_t>(1, (sliceBytes + recordLength / 2) / recordLength);
+  std::int64_t first = 0;  // record number of the slice's first record
+  do {
+    TSlicePlan slice;
+    slice.From = first * recordLength;
+    slice.Records = std::min(perSlice, size / recordLength - first);
+    first += slice.Records;
+    // The last slice takes the piece after the last whole record too, as a run reads it.
+    slice.To = first * recordLength + recordLength > size ? size : first * recordLength;
+    slice.OutputAt = placed ? (slice.From / recordLength) * outputLength : -1;
+    slices.push_back(slice);
+  } while (slices.back().To < size);
+  return TRunStatus::Completed;
 }
 
 }  // namespace qorv

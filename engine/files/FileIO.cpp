@@ -2,11 +2,12 @@
 
 #include "files/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>     // open, fcntl
 #include <poll.h>      // poll
 #include <sys/stat.h>  // fstat, stat
-#include <unistd.h>    // read, write, pread, pwrite, ftruncate, close
+#include <unistd.h>    // read, write, pread, pwrite, ftruncate, lseek, close
 
 namespace qorv {
 namespace {
@@ -91,7 +92,21 @@ void TInputFile::Close() {
   Fd = -1;
 }
 
+bool TInputFile::Restrict(std::int64_t from, std::int64_t to) {
+  if (from > 0 && ::lseek(Fd, static_cast<off_t>(from), SEEK_SET) != static_cast<off_t>(from))
+    return false;
+  Base = Position = from;
+  End = to < 0 ? -1 : std::max(from, to);
+  return true;
+}
+
 std::size_t TInputFile::Read(std::uint8_t* buffer, std::size_t size) {
+  // The end of a restricted part reads as the end of the file.
+  bool capped = false;
+  if (End >= 0 && static_cast<std::int64_t>(size) >= End - Position) {
+    size = static_cast<std::size_t>(End - Position);
+    capped = true;
+  }
   std::size_t done = 0;
   while (done < size && !Eof && !Error) {
     const ssize_t got = ::read(Fd, buffer + done, size - done);
@@ -103,19 +118,25 @@ std::size_t TInputFile::Read(std::uint8_t* buffer, std::size_t size) {
       Error = true;
     }
   }
+  Position += static_cast<std::int64_t>(done);
+  if (capped && done == size) Eof = true;
   return done;
 }
 
 std::int64_t TInputFile::Size() const {
   struct stat info {};
   if (::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  return static_cast<std::int64_t>(info.st_size);
+  std::int64_t size = static_cast<std::int64_t>(info.st_size);
+  if (End >= 0) size = std::min(size, End);
+  return std::max<std::int64_t>(0, size - Base);
 }
 
 bool TInputFile::Seekable() const { return IsRegularFile(Fd); }
 
 std::size_t TInputFile::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::size_t size,
                                bool& failed) const {
+  offset += Base;
+  if (End >= 0) size = static_cast<std::size_t>(std::clamp<std::int64_t>(End - offset, 0, static_cast<std::int64_t>(size)));
   std::size_t done = 0;
   failed = false;
   while (done < size) {
@@ -139,6 +160,15 @@ bool TOutputFile::Open(const std::string& path, bool neverBlock) {
   return Fd >= 0;
 }
 
+bool TOutputFile::OpenAt(const std::string& path, std::int64_t offset) {
+  Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (Fd >= 0 && offset > 0 && ::lseek(Fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset))
+    Close();
+  Shared = true;
+  Base = std::max<std::int64_t>(0, offset);
+  return Fd >= 0;
+}
+
 bool TOutputFile::Write(const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(Fd, data, size);
@@ -146,6 +176,8 @@ bool TOutputFile::Write(const std::uint8_t* data, std::size_t size) {
     if (put <= 0) return false;
     data += put;
     size -= static_cast<std::size_t>(put);
+    Position += put;
+    Reach(Position);
   }
   return true;
 }
@@ -153,15 +185,27 @@ bool TOutputFile::Write(const std::uint8_t* data, std::size_t size) {
 std::size_t TOutputFile::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = ::pwrite(Fd, data + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t put =
+        ::pwrite(Fd, data + done, size - done, static_cast<off_t>(Base + offset + static_cast<std::int64_t>(done)));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) break;
     done += static_cast<std::size_t>(put);
   }
+  Reach(offset + static_cast<std::int64_t>(done));
   return done;
 }
 
-bool TOutputFile::Truncate(std::int64_t size) { return ::ftruncate(Fd, static_cast<off_t>(size)) == 0; }
+void TOutputFile::Reach(std::int64_t end) {
+  std::int64_t furthest = Furthest.load();
+  while (end > furthest && !Furthest.compare_exchange_weak(furthest, end)) {
+  }
+}
+
+bool TOutputFile::Truncate(std::int64_t size) {
+  if (size < Furthest.load()) Furthest = size;
+  if (Shared) return true;
+  return ::ftruncate(Fd, static_cast<off_t>(size)) == 0;
+}
 
 bool TOutputFile::Seekable() const { return IsRegularFile(Fd); }
 

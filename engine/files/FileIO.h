@@ -2,6 +2,7 @@
 // its result, and the identity of a file for the same-file test.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,10 @@ class TInputFile {
   ~TInputFile() { Close(); }
   bool Open(const std::string& path, bool neverBlock = false);
   void Close();
+  // Keeps the reads to bytes [from, to) of the file (to -1: up to its end), as if they were the
+  // whole file: reads start at `from`, end there at `to`, and offsets and the size count from
+  // `from`. False when the file cannot be read from `from` (a pipe, from a byte other than 0).
+  bool Restrict(std::int64_t from, std::int64_t to);
   // Reads until `size` bytes are in, the end of the file or an error; returns the bytes read.
   std::size_t Read(std::uint8_t* buffer, std::size_t size);
   bool AtEnd() const { return Eof; }
@@ -58,6 +63,9 @@ class TInputFile {
   int Fd = -1;
   bool Eof = false;
   bool Error = false;
+  std::int64_t Base = 0;       // the byte that reads count from
+  std::int64_t End = -1;       // the byte that ends the reads; -1 none
+  std::int64_t Position = 0;   // of the next sequential read, counted from the file's start
 };
 
 class TOutputFile {
@@ -65,6 +73,10 @@ class TOutputFile {
   ~TOutputFile() { Close(); }
   // Creates the file or empties it.
   bool Open(const std::string& path, bool neverBlock = false);
+  // Opens the file (created if missing) to write from byte `offset` on without emptying it: a
+  // part of a file that other runs fill side by side. Offsets of the writes count from `offset`,
+  // and a cut (Truncate) leaves the file alone, as the bytes after this part are not its own.
+  bool OpenAt(const std::string& path, std::int64_t offset);
   // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error).
   bool Write(const std::uint8_t* data, std::size_t size);
   // Writes at `offset`, leaving the file's own position alone; returns the bytes written, all of
@@ -74,11 +86,18 @@ class TOutputFile {
   bool Truncate(std::int64_t size);
   // Whether the file can be written at any offset (a regular file).
   bool Seekable() const;
+  // Bytes from the start (or the opening offset) to the end of the furthest write.
+  std::int64_t BytesWritten() const { return Furthest.load(); }
   // Closes the file; false when the close reports a failure of an earlier write.
   bool Close();
 
  private:
   int Fd = -1;
+  bool Shared = false;         // opened at an offset of a file that other runs write too
+  std::int64_t Base = 0;       // the byte that offsets count from
+  std::int64_t Position = 0;   // of the next sequential write, counted from Base
+  std::atomic<std::int64_t> Furthest{0};  // WriteAt is called from two threads
+  void Reach(std::int64_t end);
 };
 
 }  // namespace qorv

@@ -64,6 +64,9 @@ struct TRunSettings {
 TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
                          std::string_view instructionPath, TRunHost& host,
                          const TRunSettings& settings);
+TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
+                         std::string_view instructionPath, TRunHost& host,
+                         const TRunSettings& settings, const TRunSlice& slice, TRunCounts& counts);
 
 // The progress position after `recordsRead` records of `recordLength` bytes of an input of
 // `inputLength` bytes; none (-1) for an input without a size, such as a pipe.

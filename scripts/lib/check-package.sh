@@ -99,5 +99,23 @@ messages=$("$usr/bin/qorv-convert" "$examples/sample.txt" "$examples/sample.dat"
 [ "$messages" = "入力レコードは 4件，出力レコードは 3件でした。" ] || fail "sample messages: $messages"
 cmp -s "$tmp/out.txt" "$root/samples/sample-expected.txt" || fail "the sample's output differs"
 
+# The cluster driver's package beside it: its own, for every architecture, on qorv of the same
+# version and Dask's scheduler; its program runs from the unpacked tree.
+dask_deb="$(dirname "$deb")/qorv-dask_${version}_all.deb"
+if [ -f "$dask_deb" ]; then
+  [ "$(dpkg-deb --field "$dask_deb" Architecture)" = all ] || fail "qorv-dask is not Architecture: all"
+  dask_depends=$(dpkg-deb --field "$dask_deb" Depends)
+  for need in "qorv (= $version)" python3-distributed; do
+    grep -qF "$need" <<<"$dask_depends" || fail "qorv-dask Depends lacks $need: $dask_depends"
+  done
+  dpkg-deb -x "$dask_deb" "$tmp/root" || fail "cannot unpack $dask_deb"
+  page="$usr/share/man/man1/qorv-dask.1.gz"
+  [ -f "$page" ] || fail "qorv-dask(1) missing"
+  [ -z "$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)" ] || fail "man warns on qorv-dask(1)"
+  /usr/bin/python3 "$usr/bin/qorv-dask" --help | grep -q '^usage: qorv-dask' || fail "qorv-dask --help fails"
+else
+  fail "no $(basename "$dask_deb") beside $(basename "$deb")"
+fi
+
 [ $status -eq 0 ] && echo "package: $(basename "$deb") checked"
 exit $status

@@ -1,0 +1,1 @@
+"""A thin driver that spreads one qorv-convert run over a Dask cluster in record-aligned slices."""
