@@ -230,6 +230,8 @@ TEST(Cli, StopSignalEndsTheRunAtABlock) {
                               std::to_string(records) + "件でした。\n");
   }
   std::signal(SIGPIPE, ignoredPipe);
+}
+
 // The slice options as a driver uses them: the plan on standard output, a slice written at its
 // place with its counts, and a malformed value refused as a wrong command line.
 TEST(Cli, SliceOptionsForADriver) {
