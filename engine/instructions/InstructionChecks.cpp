@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "fields/BinaryNumber.h"  // MaxBinaryLength
 #include "instructions/CodeNames.h"
@@ -35,12 +36,9 @@ class TChecker {
   // writes five bytes) could need more, and its RDW would give a wrong length.
   void CheckOutputDescriptor() {
     if (Instructions.RecordFormat == 'f' || Instructions.LineEnd != '0') return;
-    std::int64_t longest = DescriptorBytes + Instructions.RecordLength + MaxVariableRecordTail(Instructions);
-    for (const TConvEntry& entry : Instructions.Entries) {
-      const TRangePlan plan = PlanRange(entry, Instructions.CaseOption);
-      longest += MaxOutputLength(plan) - plan.Length;
-    }
-    if (longest > 0xFFFF) Fail(MsgVariableOutputTooLong);
+    std::vector<TRangePlan> plans;
+    for (const TConvEntry& entry : Instructions.Entries) plans.push_back(PlanRange(entry, Instructions.CaseOption));
+    if (LongestOutputRecord(Instructions, plans) > 0xFFFF) Fail(MsgVariableOutputTooLong);
   }
 
   void Fail(std::string_view message) {

@@ -33,12 +33,8 @@ class TRecordByRecord {
                   TRunHost& host, const TLoopOptions& options)
       : Instructions(instructions), Input(input), Output(output), Host(host) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
-    int recordOutput = instructions.RecordLength;
     Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
-    for (int i = 0; i < instructions.EntryCount; ++i) {
-      Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
-      recordOutput += MaxOutputLength(Plans[i]) - Plans[i].Length;
-    }
+    for (int i = 0; i < instructions.EntryCount; ++i) Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
     switch (instructions.LineEnd) {
       case 'd': LineEnd[0] = 0x0D; LineEnd[1] = 0x0A; LineEndLength = 2; break;
       case 'm': LineEnd[0] = 0x0D; LineEndLength = 1; break;
@@ -46,10 +42,7 @@ class TRecordByRecord {
       default: break;
     }
     Variable = instructions.RecordFormat != 'f';
-    // A variable-length record's tail beyond the layout is copied, and an output RDW goes before
-    // a record without a line end.
-    if (Variable) recordOutput += MaxVariableRecordTail(instructions) + (LineEndLength == 0 ? DescriptorBytes : 0);
-    const auto outputLength = static_cast<std::size_t>(recordOutput + LineEndLength);
+    const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans) + LineEndLength);
     ChunkBytes = options.ChunkBytes;
     BlockBytes = OutputBlockBytes(options, outputLength);
     InputBlock.reset(new std::uint8_t[ChunkBytes + RecordLength]);

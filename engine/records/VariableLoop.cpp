@@ -69,11 +69,9 @@ class TVariableLoop {
   TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
       : Instructions(instructions), Input(input), Host(host), CallHost(Calls) {
-    int recordOutput = instructions.RecordLength;
     Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
     for (int i = 0; i < instructions.EntryCount; ++i) {
       Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
-      recordOutput += MaxOutputLength(Plans[i]) - Plans[i].Length;
       Layout = std::max(Layout, instructions.Entries[i].EndColumn);
     }
     switch (instructions.LineEnd) {
@@ -83,8 +81,7 @@ class TVariableLoop {
       default: break;
     }
     Head = LineEndLength == 0 ? DescriptorBytes : 0;
-    const auto outputLength = static_cast<std::size_t>(recordOutput + MaxVariableRecordTail(instructions) +
-                                                       Head + LineEndLength);
+    const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans) + LineEndLength);
     ChunkBytes = options.ChunkBytes;
     BlockBytes = OutputBlockBytes(options, outputLength);
     for (auto& block : OutputBlocks) block.reset(new std::uint8_t[BlockBytes + outputLength + 2]);

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "Engine.h"
 #include "files/FileIO.h"
+#include "records/RangePlan.h"
 #include "records/RecordFraming.h"
 
 namespace qorv {
@@ -18,6 +20,18 @@ namespace qorv {
 // record may be longer than a fixed-length one by this much.
 inline int MaxVariableRecordTail(const TConvInstructions& instructions) {
   return std::max(0, MaxDescribedLength - DescriptorBytes - instructions.RecordLength);
+}
+
+// The longest output record of a run, its line end left out: the record's bytes with each range
+// at its longest output and, for a variable-length input, the tail beyond the layout and, without
+// a line end, the RDW before it.
+inline std::int64_t LongestOutputRecord(const TConvInstructions& instructions,
+                                        const std::vector<TRangePlan>& plans) {
+  std::int64_t longest = instructions.RecordLength;
+  for (const TRangePlan& plan : plans) longest += MaxOutputLength(plan) - plan.Length;
+  if (instructions.RecordFormat != 'f')
+    longest += MaxVariableRecordTail(instructions) + (instructions.LineEnd == '0' ? DescriptorBytes : 0);
+  return longest;
 }
 
 // The RDW of an output record of `length` bytes, the RDW included, in the same IBM form as the
