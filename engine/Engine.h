@@ -1,6 +1,7 @@
 // The conversion engine's public face: instruction types, the host interface and the entry points.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -18,6 +19,7 @@ struct TConvEntry {
   char FromCode[CodeFieldSize] = {};
   char ToCode[CodeFieldSize] = {};
   std::int32_t Decimals = 0;  // used by number ranges only ("pac", "zon", "bin", "ubin")
+  std::int32_t Line = 0;      // the line of the instruction file it was read from, 1-based
 };
 
 // The "select=" line.
@@ -41,6 +43,28 @@ struct TConvInstructions {
   char CaseOption = '0';  // '0' none, '1' lower into upper, '2' upper into lower
   std::int32_t EntryCount = 0;
   TConvEntry Entries[MaxEntries];
+  // The lines of the instruction file that set RecordLength and Selector last; 0 for none.
+  std::int32_t RecordLengthLine = 0;
+  std::int32_t SelectorLine = 0;
+};
+
+// Where a message comes from, for a host that keeps an account of a run (the report of
+// qorv-convert). The pointers are valid only during the call that hands the place over.
+enum class TPlaceKind : std::uint8_t {
+  Run,          // the run as a whole: paths, files, the summary
+  Instruction,  // the instruction file, at Line (0 when no line gave the value at fault)
+  Field,        // the range Entry of record Record, whose input bytes are Bytes
+  Tail,         // the ByteCount bytes after the last whole record, from Offset on
+};
+
+struct TMessagePlace {
+  TPlaceKind Kind = TPlaceKind::Run;
+  std::int32_t Line = 0;                // Instruction: 1-based
+  std::int64_t Record = 0;              // Field: 1-based; Tail: the record it would have been
+  std::int64_t Offset = 0;              // Field: of the record in the input; Tail: of the tail
+  const TConvEntry* Entry = nullptr;    // Field, and an Instruction message about one range
+  const std::uint8_t* Bytes = nullptr;  // Field: the range; Tail: the bytes left over, if known
+  std::size_t ByteCount = 0;            // of Bytes; Tail: the bytes left over
 };
 
 // What the engine needs of its host (the window, the command line, a test): a message box that
@@ -50,6 +74,13 @@ class TRunHost {
  public:
   virtual void ShowRunMessage(std::string_view text) = 0;
   virtual void SetProgress(int position) = 0;
+  // A message with where it comes from, made only where the engine knows the place (messages of
+  // the instruction file, of faulty fields and of an incomplete last record; faults are rare, so
+  // records without one cost nothing). A host that keeps no account shows the text alone.
+  virtual void ShowPlacedMessage(std::string_view text, const TMessagePlace& place) {
+    static_cast<void>(place);
+    ShowRunMessage(text);
+  }
 
  protected:
   ~TRunHost() = default;
@@ -65,7 +96,7 @@ bool CheckInstructions(TConvInstructions& instructions, TRunHost& host);
 
 enum class TRunStatus {
   Completed,  // reached the summary with every record read and written
-  Failed,     // ended early, or after a read or write failure
+  Failed,     // ended early, or after a read or write failure, or left bytes after the last record
 };
 
 // One whole conversion, from the paths to the summary. Paths are byte strings; an empty one is

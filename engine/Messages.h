@@ -42,6 +42,10 @@ inline constexpr std::string_view MsgOutputIsSourceFile =
 inline constexpr std::string_view MsgInstructionsInvalid = "変換指示データに誤りがあります。";
 inline constexpr std::string_view MsgInputReadFailed = "入力ファイルが読めなくなりました。";
 inline constexpr std::string_view MsgOutputWriteFailed = "出力ファイルに書き込めませんでした。";
+// An incomplete last record: the text before and after the number of bytes left over.
+inline constexpr std::string_view MsgIncompleteRecordBefore =
+    "入力ファイルの最後に1レコードに満たないデータ（";
+inline constexpr std::string_view MsgIncompleteRecordAfter = " バイト）があります。変換しません。";
 inline constexpr std::string_view MsgSummaryRead = "入力レコードは ";
 inline constexpr std::string_view MsgSummaryWritten = "件，出力レコードは ";
 inline constexpr std::string_view MsgSummaryEnd = "件でした。";

@@ -20,6 +20,13 @@ std::string Summary(std::int64_t read, std::int64_t written) {
   return text;
 }
 
+std::string IncompleteRecord(std::size_t bytes) {
+  std::string text(MsgIncompleteRecordBefore);
+  text += std::to_string(bytes);
+  text += MsgIncompleteRecordAfter;
+  return text;
+}
+
 }  // namespace
 
 TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
@@ -30,7 +37,8 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
 TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
                          std::string_view instructionPath, TRunHost& host,
                          const TRunSettings& settings) {
-  if (outputPath.empty()) return host.ShowRunMessage(MsgOutputPathEmpty), TRunStatus::Failed;
+  const bool writes = !settings.CheckOnly;
+  if (writes && outputPath.empty()) return host.ShowRunMessage(MsgOutputPathEmpty), TRunStatus::Failed;
   if (inputPath.empty()) return host.ShowRunMessage(MsgInputPathEmpty), TRunStatus::Failed;
   if (instructionPath.empty())
     return host.ShowRunMessage(MsgInstructionPathEmpty), TRunStatus::Failed;
@@ -44,16 +52,21 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   TInputFile input;
   if (!input.Open(std::string(inputPath)))
     return host.ShowRunMessage(MsgInputOpenFailed), TRunStatus::Failed;
-  // Opening the output empties it, so an output that is one of the two files being read would be
+  // The run empties its output, so an output that is one of the two files being read would be
   // lost before a byte of it was read.
   const std::string output(outputPath);
   TFileIdentity outputIdentity;
-  if (IdentifyPath(output, outputIdentity) &&
+  if (writes && IdentifyPath(output, outputIdentity) &&
       (outputIdentity == input.Identity() || outputIdentity == instructionFile.Identity()))
     return host.ShowRunMessage(MsgOutputIsSourceFile), TRunStatus::Failed;
+  // An existing output is emptied only once the record loop has read from the input, so a run
+  // refused before it keeps the file as it was (a file the run created stays, empty).
   TOutputFile outputFile;
-  if (!outputFile.Open(output))
+  if (!writes) {
+    outputFile.OpenDiscarding();
+  } else if (!outputFile.Open(output)) {
     return host.ShowRunMessage(MsgOutputOpenFailed), TRunStatus::Failed;
+  }
 
   auto instructions = std::make_unique<TConvInstructions>();
   ReadInstructions(instructionFile.Stream(), *instructions, host);
@@ -64,9 +77,12 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
       settings.RecordByRecord
           ? RunRecordByRecordLoop(*instructions, input, outputFile, host, settings.Loop)
           : RunBlockLoop(*instructions, input, outputFile, host, settings.Loop);
+  // A loop that read nothing has written nothing; any other has emptied the output or writes it
+  // empty now, as records it kept may be none.
+  const bool emptied = loop.End == TLoopEnd::FirstReadFailed || outputFile.Empty();
   instructionFile.Close();
   input.Close();
-  const bool closed = outputFile.Close();
+  const bool closed = outputFile.Close() && emptied;
   if (loop.End == TLoopEnd::FirstReadFailed) {
     host.ShowRunMessage(MsgInputReadFailed);
     return TRunStatus::Failed;
@@ -76,9 +92,20 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
     return TRunStatus::Failed;
   }
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
+  // Bytes too few for a record after the last whole one: not converted, and not lost in silence.
+  if (!loop.LeftOver.empty()) {
+    TMessagePlace place;
+    place.Kind = TPlaceKind::Tail;
+    place.Record = loop.RecordsRead + 1;
+    place.Offset = loop.RecordsRead * instructions->RecordLength;
+    place.Bytes = loop.LeftOver.data();
+    place.ByteCount = loop.LeftOver.size();
+    host.ShowPlacedMessage(IncompleteRecord(loop.LeftOver.size()), place);
+  }
   host.SetProgress(100);
   host.ShowRunMessage(Summary(loop.RecordsRead, loop.RecordsWritten));
-  return loop.End == TLoopEnd::Finished ? TRunStatus::Completed : TRunStatus::Failed;
+  return loop.End == TLoopEnd::Finished && loop.LeftOver.empty() ? TRunStatus::Completed
+                                                                  : TRunStatus::Failed;
 }
 
 }  // namespace qorv

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace qorv {
@@ -59,12 +60,18 @@ class TInputFile {
 class TOutputFile {
  public:
   ~TOutputFile() { Close(); }
-  // Creates the file or empties it.
+  // Creates the file, or opens an existing one without changing it yet: a run that ends before
+  // its record loop has read anything leaves an existing output as it was.
   bool Open(const std::string& path);
+  // An output that takes every write and keeps nothing, for a run that only checks its input.
+  void OpenDiscarding() { Discarding = true; }
+  // Empties an existing regular file, once, before the first byte is written to it (the writes
+  // below do it themselves); false when it cannot be emptied.
+  bool Empty();
   // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error).
   bool Write(const std::uint8_t* data, std::size_t size);
   // Writes at `offset`, leaving the file's own position alone; returns the bytes written, all of
-  // `size` unless a write failed.
+  // `size` unless a write failed. Safe from two threads at once.
   std::size_t WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size);
   // Cuts the file to `size` bytes.
   bool Truncate(std::int64_t size);
@@ -75,6 +82,9 @@ class TOutputFile {
 
  private:
   int Fd = -1;
+  bool Discarding = false;
+  std::once_flag EmptyOnce;
+  bool Emptied = false;
 };
 
 }  // namespace qorv

@@ -26,9 +26,20 @@ class TChecker {
   }
 
  private:
+  // Each message carries the line it is about: the line of the record length, of the selector,
+  // or of the range being checked.
   void Fail(std::string_view message) {
     Error = true;
-    Host.ShowRunMessage(message);
+    TMessagePlace place;
+    place.Kind = TPlaceKind::Instruction;
+    place.Line = Line;
+    place.Entry = Entry;
+    Host.ShowPlacedMessage(message, place);
+  }
+
+  void About(std::int32_t line, const TConvEntry* entry) {
+    Line = line;
+    Entry = entry;
   }
 
   bool RecordLengthUsable() const {
@@ -40,6 +51,7 @@ class TChecker {
   }
 
   void CheckRecordLength() {
+    About(Instructions.RecordLengthLine, nullptr);
     if (Instructions.RecordLength > MaxRecordLength) Fail(MsgRecordTooLong);
     if (Instructions.RecordLength < 1) Fail(MsgRecordLengthMissing);
   }
@@ -58,6 +70,7 @@ class TChecker {
 
   void CheckSelector() {
     TRecordSelector& selector = Instructions.Selector;
+    About(Instructions.SelectorLine, nullptr);
     if (selector.KeyLength < 1) Fail(MsgSelectorStartAfterEnd);
     if (selector.KeyLength >= 1 && RecordLengthUsable() &&
         !InsideRecord(selector.StartColumn, selector.EndColumn))
@@ -82,6 +95,7 @@ class TChecker {
   }
 
   void CheckEntry(const TConvEntry& entry) {
+    About(entry.Line, &entry);
     const TSourceCode source = ParseSourceCode(entry.FromCode);
     const TTargetCode target = ParseTargetCode(entry.ToCode);
     if (source == TSourceCode::Unknown) Fail(MsgBadFromCode);
@@ -113,6 +127,9 @@ class TChecker {
       for (int j = i + 1; j < Instructions.EntryCount; ++j) {
         if (entries[i].StartColumn <= entries[j].EndColumn &&
             entries[i].EndColumn >= entries[j].StartColumn) {
+          // The later of the two lines, which meets a range already given.
+          const TConvEntry& later = entries[i].Line > entries[j].Line ? entries[i] : entries[j];
+          About(later.Line, &later);
           Fail(MsgRangesOverlap);
           break;
         }
@@ -124,6 +141,8 @@ class TChecker {
   TConvInstructions& Instructions;
   TRunHost& Host;
   bool Error = false;
+  std::int32_t Line = 0;
+  const TConvEntry* Entry = nullptr;
 };
 
 }  // namespace

@@ -50,11 +50,23 @@ int ConvertPlainCharRange(const TRangePlan& plan, const std::uint8_t* record, st
   }
 }
 
+// Hands the messages of one range of one record to the host with their place.
+class TFieldPlaceHost final : public TRunHost {
+ public:
+  explicit TFieldPlaceHost(TRunHost& host) : Host(host) { Place.Kind = TPlaceKind::Field; }
+  void ShowRunMessage(std::string_view text) override { Host.ShowPlacedMessage(text, Place); }
+  void SetProgress(int position) override { Host.SetProgress(position); }
+  TMessagePlace Place;
+
+ private:
+  TRunHost& Host;
+};
+
 class TRecordByRecord {
  public:
   TRecordByRecord(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                   TRunHost& host, const TLoopOptions& options)
-      : Instructions(instructions), Input(input), Output(output), Host(host) {
+      : Instructions(instructions), Input(input), Output(output), Host(host), FieldHost(host) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     int recordOutput = instructions.RecordLength;
     for (int i = 0; i < instructions.EntryCount; ++i) {
@@ -79,6 +91,7 @@ class TRecordByRecord {
     result.End = Loop();
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
+    if (result.End == TLoopEnd::Finished) result.LeftOver = std::move(LeftOver);
     return result;
   }
 
@@ -98,7 +111,10 @@ class TRecordByRecord {
       held = rest;
       if (Input.Failed()) return Flush() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
       // A final piece shorter than a record is neither converted, written nor counted.
-      if (Input.AtEnd()) return Flush() ? TLoopEnd::Finished : TLoopEnd::WriteFailed;
+      if (Input.AtEnd()) {
+        LeftOver.assign(InputBlock.get(), InputBlock.get() + held);
+        return Flush() ? TLoopEnd::Finished : TLoopEnd::WriteFailed;
+      }
     }
   }
 
@@ -110,6 +126,8 @@ class TRecordByRecord {
     }
     if (Instructions.Selector.Enabled == '1' && !CarriesKey(Instructions.Selector, record)) return true;
 
+    FieldHost.Place.Record = RecordsRead;
+    FieldHost.Place.Offset = (RecordsRead - 1) * static_cast<std::int64_t>(RecordLength);
     std::uint8_t* out = OutputBlock.get() + OutputHeld;
     int in = 0;
     int pos = 0;
@@ -121,13 +139,16 @@ class TRecordByRecord {
         pos += gap;
         in = plan.Start;
       }
+      FieldHost.Place.Entry = &Instructions.Entries[i];
+      FieldHost.Place.Bytes = record + in;
+      FieldHost.Place.ByteCount = static_cast<std::size_t>(plan.Length);
       switch (plan.Kind) {
         case TRangeKind::Packed:
           pos = ConvertPackedRange(record, plan.Length, plan.PackedKind, in, out, pos,
-                                   plan.Decimals, Host);
+                                   plan.Decimals, FieldHost);
           break;
         case TRangeKind::Zoned:
-          pos = ConvertZonedRange(record, plan.Length, in, out, pos, plan.Decimals, Host);
+          pos = ConvertZonedRange(record, plan.Length, in, out, pos, plan.Decimals, FieldHost);
           break;
         case TRangeKind::Binary:
           pos = ConvertBinaryRange(record, plan.Length, plan.BinarySigned, in, out, pos,
@@ -172,6 +193,7 @@ class TRecordByRecord {
   TInputFile& Input;
   TOutputFile& Output;
   TRunHost& Host;
+  TFieldPlaceHost FieldHost;
   TRangePlan Plans[MaxEntries];
   std::uint8_t LineEnd[2] = {};
   int LineEndLength = 0;
@@ -184,6 +206,7 @@ class TRecordByRecord {
   std::unique_ptr<std::uint8_t[]> InputBlock;
   std::unique_ptr<std::uint8_t[]> OutputBlock;
   std::size_t OutputHeld = 0;
+  std::vector<std::uint8_t> LeftOver;
 };
 
 }  // namespace

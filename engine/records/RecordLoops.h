@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "Engine.h"
 #include "files/FileIO.h"
@@ -35,6 +36,9 @@ struct TLoopResult {
   TLoopEnd End = TLoopEnd::Finished;
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;
+  // A finished loop: the bytes after the last whole record, too few for a record, which are
+  // neither converted, written nor counted.
+  std::vector<std::uint8_t> LeftOver;
 };
 
 // For instructions that passed the checks.
@@ -47,6 +51,9 @@ TLoopResult RunRecordByRecordLoop(const TConvInstructions& instructions, TInputF
 struct TRunSettings {
   bool RecordByRecord = false;
   TLoopOptions Loop;
+  // A check of the instructions and the input: every record converted and nothing written, the
+  // output path neither needed nor touched.
+  bool CheckOnly = false;
 };
 
 // RunConversion with the loop chosen.
