@@ -104,4 +104,17 @@ enum class TRunStatus {
 TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
                          std::string_view instructionPath, TRunHost& host);
 
+// What a run that reached its summary counted.
+struct TRunCounts {
+  bool ReachedSummary = false;
+  std::int64_t RecordsRead = 0;
+  std::int64_t RecordsWritten = 0;
+  std::int64_t LeftOverBytes = 0;  // after the last whole record
+};
+
+// A run without an output: the same checks, records and messages as RunConversion, every record
+// converted in memory and nothing written. Completed when every byte of the input made a record.
+TRunStatus CheckConversion(std::string_view inputPath, std::string_view instructionPath,
+                           TRunHost& host, TRunCounts& counts);
+
 }  // namespace qorv

@@ -34,6 +34,14 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   return RunConversion(outputPath, inputPath, instructionPath, host, TRunSettings{});
 }
 
+TRunStatus CheckConversion(std::string_view inputPath, std::string_view instructionPath,
+                           TRunHost& host, TRunCounts& counts) {
+  TRunSettings settings;
+  settings.CheckOnly = true;
+  settings.Counts = &counts;
+  return RunConversion({}, inputPath, instructionPath, host, settings);
+}
+
 TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
                          std::string_view instructionPath, TRunHost& host,
                          const TRunSettings& settings) {
@@ -103,6 +111,9 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
     host.ShowPlacedMessage(IncompleteRecord(loop.LeftOver.size()), place);
   }
   host.SetProgress(100);
+  if (settings.Counts != nullptr)
+    *settings.Counts = {true, loop.RecordsRead, loop.RecordsWritten,
+                        static_cast<std::int64_t>(loop.LeftOver.size())};
   host.ShowRunMessage(Summary(loop.RecordsRead, loop.RecordsWritten));
   return loop.End == TLoopEnd::Finished && loop.LeftOver.empty() ? TRunStatus::Completed
                                                                   : TRunStatus::Failed;

@@ -54,6 +54,7 @@ struct TRunSettings {
   // A check of the instructions and the input: every record converted and nothing written, the
   // output path neither needed nor touched.
   bool CheckOnly = false;
+  TRunCounts* Counts = nullptr;  // filled when the run reaches its summary
 };
 
 // RunConversion with the loop chosen.
