@@ -16,7 +16,9 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: qorv-convert [--strict] [--report FILE [--map MAP]] INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
+    "usage: qorv-convert INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
+    "       qorv-convert [--strict] [--report FILE [--map MAP]] INSTRUCTION_FILE INPUT_FILE\n"
+    "                    OUTPUT_FILE\n"
     "       qorv-convert --check [--report FILE] [--map MAP] INSTRUCTION_FILE INPUT_FILE\n"
     "       qorv-convert --help | --version\n"
     "\n"
