@@ -18,6 +18,8 @@ const char* const UsageText =
     "  --kanji CODE           code of DBCS fields: jisk or euck (default jisk)\n"
     "  --kanji-to CODE        target of DBCS fields: sjis or euc (default sjis)\n"
     "  --line-end END         none, CR, LF or CR,LF (default CR,LF)\n"
+    "  --filler MODE          FILLER and unnamed items: text (converted by --text, or\n"
+    "                         --kanji for DBCS) or copy (unchanged) (default text)\n"
     "  --record NAME          the 01-level record to use (default: the first)\n"
     "  --redefines NAME       use this REDEFINES item instead of the item it redefines\n"
     "                         (repeatable)\n"
@@ -72,6 +74,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     else if (argument == "--kanji") target = &options.KanjiCode;
     else if (argument == "--kanji-to") target = &options.KanjiTarget;
     else if (argument == "--line-end") target = &options.LineEnd;
+    else if (argument == "--filler") target = &options.Filler;
     else if (argument == "--record") target = &options.Record;
     else if (argument == "--redefines") target = &redefines;
     if (target == nullptr) {
@@ -89,7 +92,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     if (value.empty() || (target == &options.TextCode && !IsTextCode(value)) ||
         (target == &options.KanjiCode && !IsKanjiCode(value)) ||
         (target == &options.KanjiTarget && !IsKanjiTarget(value)) ||
-        (target == &options.LineEnd && !LineEndValue(value, lineEnd))) {
+        (target == &options.LineEnd && !LineEndValue(value, lineEnd)) ||
+        (target == &options.Filler && !IsFillerMode(value))) {
       error = MsgBadOptionValue(argument, value);
       return false;
     }

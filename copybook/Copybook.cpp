@@ -16,6 +16,8 @@ bool IsTextCode(std::string_view code) { return code == "ebc" || code == "ebck" 
 bool IsKanjiCode(std::string_view code) { return code == "jisk" || code == "euck"; }
 bool IsKanjiTarget(std::string_view code) { return code == "sjis" || code == "euc"; }
 
+bool IsFillerMode(std::string_view mode) { return mode == "text" || mode == "copy"; }
+
 bool LineEndValue(std::string_view end, std::string& value) {
   const std::string upper = ToUpper(end);
   if (upper == "NONE") {
@@ -40,10 +42,12 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
   if (!IsKanjiTarget(options.KanjiTarget))
     diagnostics.Error(0, MsgBadOptionValue("--kanji-to", options.KanjiTarget));
   if (!LineEndValue(options.LineEnd, lineEnd)) diagnostics.Error(0, MsgBadOptionValue("--line-end", options.LineEnd));
+  if (!IsFillerMode(options.Filler)) diagnostics.Error(0, MsgBadOptionValue("--filler", options.Filler));
   writer.TextCode = options.TextCode;
   writer.KanjiCode = options.KanjiCode;
   writer.KanjiTarget = options.KanjiTarget;
   writer.LineEnd = lineEnd;
+  writer.FillerAsText = options.Filler != "copy";
 
   if (!diagnostics.HasErrors()) {
     const TSourceText text = ReadSourceText(source, options.FreeForm, diagnostics);

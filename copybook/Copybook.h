@@ -17,6 +17,7 @@ struct TCopybookOptions {
   std::string Record;                // the 01-level record to use; empty: the first
   std::vector<std::string> Redefines;  // REDEFINES items to use in place of what they redefine
   bool FreeForm = false;
+  std::string Filler = "text";       // FILLER and unnamed items: "text" (converted) or "copy"
 };
 
 struct TCopybookResult {
@@ -32,6 +33,7 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
 bool IsTextCode(std::string_view code);
 bool IsKanjiCode(std::string_view code);
 bool IsKanjiTarget(std::string_view code);
+bool IsFillerMode(std::string_view mode);
 // The "code=" value for a --line-end value (letters in any case), "" for "none"; false if unknown.
 bool LineEndValue(std::string_view end, std::string& value);
 

@@ -18,6 +18,9 @@ struct TWriterOptions {
   std::string_view KanjiCode = "jisk";  // code of DBCS fields: "jisk" or "euck"
   std::string_view KanjiTarget = "sjis";
   std::string_view LineEnd = "CR,LF";  // the value of the "code=" line; empty for none
+  // FILLER and unnamed items converted as text (DBCS ones as kanji), so the output holds no raw
+  // EBCDIC; otherwise copied unchanged, as slack bytes are.
+  bool FillerAsText = true;
 };
 
 struct TWrittenFiles {
