@@ -1,12 +1,17 @@
 // qorv-convert: one conversion run from the command line.
 
+#include <sys/stat.h>  // stat
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "ConvertOptions.h"
 #include "Engine.h"
+#include "FieldMap.h"
+#include "RunAccount.h"
 #include "SliceOptions.h"
 #include "StderrHost.h"
 #include "StopSignals.h"
@@ -15,21 +20,38 @@ namespace {
 
 constexpr const char* Usage =
     "usage: qorv-convert INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
-    "       qorv-convert [--slice FROM:[TO]] [--output-at OFFSET] [--counts FILE]\n"
+    "       qorv-convert [--strict] [--report FILE [--map MAP]] INSTRUCTION_FILE INPUT_FILE\n"
+    "                    OUTPUT_FILE\n"
+    "       qorv-convert --check [--report FILE] [--map MAP] INSTRUCTION_FILE INPUT_FILE\n"
+    "       qorv-convert [--strict] [--slice FROM:[TO]] [--output-at OFFSET] [--counts FILE]\n"
     "                    INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
     "       qorv-convert --plan-slices SIZE INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
     "       qorv-convert --help | --version\n"
     "\n"
-    "Converts the fixed-length records of INPUT_FILE by the instruction file and writes\n"
-    "OUTPUT_FILE (created or emptied). Messages go to standard error, one per line.\n"
+    "Converts the records of INPUT_FILE by the instruction file and writes OUTPUT_FILE\n"
+    "(created, or emptied once the first records are read). Messages go to standard\n"
+    "error, one per line.\n"
+    "  --check        check the instructions and every record, write no output, and print\n"
+    "                 a table of the faults per range and message on standard output\n"
+    "  --report FILE  write every message of the run with its place to FILE (UTF-8 CSV)\n"
+    "  --map MAP      name the ranges by the field map that qorv-copybook wrote\n"
+    "  --strict       fail the run when it showed a warning about a field\n"
     "Exit status: 0 when every record was read and written, 1 when the run stopped or\n"
-    "failed, 2 for a wrong command line.\n"
+    "failed, left bytes after the last record, or (--check, --strict) found a faulty\n"
+    "field, 2 for a wrong command line.\n"
     "\n"
     "Slices, for a driver that spreads one file over many runs:\n"
     "  --slice FROM:[TO]   convert the input bytes from FROM (a record boundary) up to TO\n"
     "  --output-at OFFSET  write into OUTPUT_FILE from byte OFFSET on, without emptying it\n"
     "  --counts FILE       write the run's counts to FILE as one line\n"
     "  --plan-slices SIZE  check as a run does, then print slices of about SIZE bytes\n";
+
+// Whether two paths name one existing file.
+bool SameFile(const std::string& first, const std::string& second) {
+  struct stat a {}, b {};
+  return !second.empty() && ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The counts of a slice for its driver; false when FILE could not be written.
 bool WriteCounts(const std::string& path, const qorv::TRunCounts& counts) {
@@ -41,53 +63,94 @@ bool WriteCounts(const std::string& path, const qorv::TRunCounts& counts) {
 }
 
 // A run of a slice, or the plan of the slices, as the options ask.
-int RunSliceOptions(const qorv::TSliceOptions& options, char** paths, qorv::TStderrHost& host) {
-  if (options.PlanBytes > 0) {
+int RunSliceOptions(const qorv::TSliceOptions& slice, const qorv::TConvertOptions& options,
+                    qorv::TRunAccount& account) {
+  if (slice.PlanBytes > 0) {
     std::vector<qorv::TSlicePlan> slices;
-    const qorv::TRunStatus status =
-        qorv::PlanSlices(paths[2], paths[1], paths[0], host, options.PlanBytes, slices);
+    const qorv::TRunStatus status = qorv::PlanSlices(options.OutputPath, options.InputPath,
+                                                     options.InstructionPath, account, slice.PlanBytes, slices);
     if (status != qorv::TRunStatus::Completed) return 1;
     const std::string lines = qorv::PlanLines(slices);
     return std::fwrite(lines.data(), 1, lines.size(), stdout) == lines.size() && std::fflush(stdout) == 0 ? 0 : 1;
   }
   qorv::TRunCounts counts;
-  const qorv::TRunStatus status =
-      qorv::RunConversion(paths[2], paths[1], paths[0], host, options.Slice, counts);
-  if (!options.CountsPath.empty() && !WriteCounts(options.CountsPath, counts)) {
-    std::fprintf(stderr, "qorv-convert: cannot write %s\n", options.CountsPath.c_str());
+  const qorv::TRunStatus status = qorv::RunConversion(options.OutputPath, options.InputPath,
+                                                      options.InstructionPath, account, slice.Slice, counts);
+  if (!slice.CountsPath.empty() && !WriteCounts(slice.CountsPath, counts)) {
+    std::fprintf(stderr, "qorv-convert: cannot write %s\n", slice.CountsPath.c_str());
     return 1;
   }
-  return status == qorv::TRunStatus::Completed ? 0 : 1;
+  if (status != qorv::TRunStatus::Completed) return 1;
+  return options.Strict && account.Warnings() > 0 ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(Usage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs("qorv-convert " QORV_VERSION "\n", stdout);
-    return 0;
-  }
+  // The slice options first; the others, and the paths, from what they leave.
   qorv::TSliceOptions slice;
-  std::vector<char*> paths;
+  std::vector<char*> rest{argv[0]};
   std::string error;
-  if (!qorv::ParseSliceOptions(argc, argv, slice, paths, error)) {
+  if (!qorv::ParseSliceOptions(argc, argv, slice, rest, error)) {
     std::fprintf(stderr, "qorv-convert: %s\n", error.c_str());
     return 2;
   }
-  if (paths.size() != 3) {
+  qorv::TConvertOptions options;
+  if (!qorv::ParseConvertOptions(static_cast<int>(rest.size()), rest.data(), options) ||
+      ((options.Help || options.Version) && slice.Given)) {
     std::fputs(Usage, stderr);
     return 2;
   }
+  if (options.Help) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::fputs("qorv-convert " QORV_VERSION "\n", stdout);
+    return 0;
+  }
+  // The places of a report and a check count records from the start of the whole file.
+  if (slice.Given && (options.Check || !options.ReportPath.empty())) {
+    std::fputs("qorv-convert: --check and --report take a whole file, not a slice\n", stderr);
+    return 2;
+  }
   qorv::TStderrHost host;
+  qorv::TRunAccount account(host);
+  qorv::TFieldMap map;
+  if (!options.MapPath.empty()) {
+    if (!map.Read(options.MapPath)) {
+      std::fprintf(stderr, "qorv-convert: %s is not a field map that can be read\n", options.MapPath.c_str());
+      return 2;
+    }
+    account.UseMap(&map);
+  }
+  if (!options.ReportPath.empty()) {
+    const std::string& report = options.ReportPath;
+    if (SameFile(report, options.InstructionPath) || SameFile(report, options.InputPath) ||
+        SameFile(report, options.OutputPath)) {
+      std::fprintf(stderr, "qorv-convert: the report %s is a file of the run\n", report.c_str());
+      return 2;
+    }
+    if (!account.OpenReport(report, options.InstructionPath)) {
+      std::fprintf(stderr, "qorv-convert: cannot write the report %s\n", report.c_str());
+      return 1;
+    }
+  }
   qorv::CatchStopSignals();
   try {
-    if (slice.Given) return RunSliceOptions(slice, paths.data(), host);
-    const qorv::TRunStatus status = qorv::RunConversion(paths[2], paths[1], paths[0], host);
-    return status == qorv::TRunStatus::Completed ? 0 : 1;
+    if (slice.Given) return RunSliceOptions(slice, options, account);
+    qorv::TRunCounts counts;
+    const qorv::TRunStatus status =
+        options.Check ? qorv::CheckConversion(options.InputPath, options.InstructionPath, account, counts)
+                      : qorv::RunConversion(options.OutputPath, options.InputPath,
+                                            options.InstructionPath, account);
+    if (!account.CloseReport()) {
+      std::fprintf(stderr, "qorv-convert: cannot write the report %s\n", options.ReportPath.c_str());
+      return 1;
+    }
+    if (options.Check && qorv::ReachedSummary(counts)) account.WriteFaultTable(stdout, counts);
+    if (status != qorv::TRunStatus::Completed) return 1;
+    return (options.Check || options.Strict) && account.Warnings() > 0 ? 1 : 0;
   } catch (const std::exception& error) {
     host.ShowRunMessage(error.what());
     return 1;

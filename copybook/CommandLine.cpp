@@ -19,6 +19,8 @@ const char* const UsageText =
     "  --kanji CODE           code of DBCS fields: jisk, euck or ibmk (default jisk)\n"
     "  --kanji-to CODE        target of DBCS fields: sjis or euc (default sjis)\n"
     "  --line-end END         none, CR, LF or CR,LF (default CR,LF)\n"
+    "  --filler MODE          FILLER and unnamed items: text (converted by --text, or\n"
+    "                         --kanji for DBCS) or copy (unchanged) (default text)\n"
     "  --record NAME          the 01-level record to use (default: the first)\n"
     "  --format FORMAT        fixed, rdw or bdw: writes the format= line (default: none)\n"
     "  --redefines NAME       use this REDEFINES item instead of the item it redefines\n"
@@ -80,6 +82,7 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
     else if (argument == "--kanji") target = &options.KanjiCode;
     else if (argument == "--kanji-to") target = &options.KanjiTarget;
     else if (argument == "--line-end") target = &options.LineEnd;
+    else if (argument == "--filler") target = &options.Filler;
     else if (argument == "--record") target = &options.Record;
     else if (argument == "--format") target = &options.Format;
     else if (argument == "--redefines") target = &redefines;
@@ -103,7 +106,8 @@ bool ParseCommandLine(const std::vector<std::string>& arguments, TCommandLine& c
         (target == &options.Format && !IsRecordFormat(value)) ||
         (target == &options.LineEnd && !LineEndValue(value, lineEnd)) ||
         (target == &encoding && !EncodingValue(value, options.Encoding)) ||
-        (target == &options.Limits && !IsLimits(value))) {
+        (target == &options.Limits && !IsLimits(value)) ||
+        (target == &options.Filler && !IsFillerMode(value))) {
       error = MsgBadOptionValue(argument, value);
       return false;
     }

@@ -23,6 +23,8 @@ bool IsRecordFormat(std::string_view format) {
 }
 bool IsLimits(std::string_view limits) { return limits == "host" || limits == "spec"; }
 
+bool IsFillerMode(std::string_view mode) { return mode == "text" || mode == "copy"; }
+
 bool LineEndValue(std::string_view end, std::string& value) {
   const std::string upper = ToUpper(end);
   if (upper == "NONE") {
@@ -58,12 +60,14 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
   if (!options.Format.empty() && !IsRecordFormat(options.Format))
     diagnostics.Error(0, MsgBadOptionValue("--format", options.Format));
   if (!IsLimits(options.Limits)) diagnostics.Error(0, MsgBadOptionValue("--limits", options.Limits));
+  if (!IsFillerMode(options.Filler)) diagnostics.Error(0, MsgBadOptionValue("--filler", options.Filler));
   writer.TextCode = options.TextCode;
   writer.KanjiCode = options.KanjiCode;
   writer.KanjiTarget = options.KanjiTarget;
   writer.LineEnd = lineEnd;
   writer.Format = options.Format;
   writer.HostLimits = options.Limits == "host";
+  writer.FillerAsText = options.Filler != "copy";
 
   if (!diagnostics.HasErrors()) {
     const TSourceText text = ReadSourceText(source, options.FreeForm, options.Encoding, diagnostics);

@@ -22,6 +22,7 @@ struct TCopybookOptions {
   bool FreeForm = false;
   TSourceEncoding Encoding = TSourceEncoding::Auto;
   std::string Limits = "host";  // "host": past 99 lines or 5,000 bytes with "limits=host"; "spec": refused
+  std::string Filler = "text";       // FILLER and unnamed items: "text" (converted) or "copy"
 };
 
 struct TCopybookResult {
@@ -41,6 +42,7 @@ bool IsKanjiCode(std::string_view code);
 bool IsKanjiTarget(std::string_view code);
 bool IsRecordFormat(std::string_view format);
 bool IsLimits(std::string_view limits);
+bool IsFillerMode(std::string_view mode);
 // The "code=" value for a --line-end value (letters in any case), "" for "none"; false if unknown.
 bool LineEndValue(std::string_view end, std::string& value);
 

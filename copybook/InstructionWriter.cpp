@@ -69,7 +69,19 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
   std::int64_t output = 0;
   for (const TField& field : layout.Fields) {
     output += field.Offset - input;  // slack bytes before the field are copied
-    if (!field.Named) {  // FILLER and unnamed items: their bytes are copied, as slack bytes are
+    if (!field.Named) {  // FILLER and unnamed items: as text of the same length, or copied
+      if (options.FillerAsText) {
+        const bool kanji = field.Kind == TFieldKind::Dbcs;
+        const std::string_view from = kanji ? options.KanjiCode : options.TextCode;
+        const bool mixed = !kanji && IsMixedTextCode(from);
+        const std::string_view to = kanji ? options.KanjiTarget : mixed ? "sjis" : "jis";
+        TLine* last = lines.empty() ? nullptr : &lines.back();
+        if (!mixed && last != nullptr && last->Mergeable && last->End == field.Offset && last->From == from) {
+          last->End = field.Offset + field.Size;
+        } else {
+          lines.push_back({field.Offset, field.Offset + field.Size, from, to, 0, !mixed});
+        }
+      }
       output += field.Size;
       input = field.Offset + field.Size;
       continue;

@@ -24,6 +24,9 @@ struct TWriterOptions {
   // Whether a layout beyond 99 lines or 5,000 bytes is written with "limits=host" first (or
   // refused, for tools bound to those limits).
   bool HostLimits = true;
+  // FILLER and unnamed items converted as text (DBCS ones as kanji), so the output holds no raw
+  // EBCDIC; otherwise copied unchanged, as slack bytes are.
+  bool FillerAsText = true;
 };
 
 struct TWrittenFiles {

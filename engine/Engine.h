@@ -1,6 +1,7 @@
 // The conversion engine's public face: instruction types, the host interface and the entry points.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -19,6 +20,7 @@ struct TConvEntry {
   char FromCode[CodeFieldSize] = {};
   char ToCode[CodeFieldSize] = {};
   std::int32_t Decimals = 0;  // used by number ranges only ("pac", "zon", "bin", "ubin")
+  std::int32_t Line = 0;      // the line of the instruction file it was read from, 1-based
 };
 
 // The "select=" line.
@@ -51,6 +53,29 @@ struct TConvInstructions {
   // EntryCount of them, in the order of the file until the checks order them. Held apart from the
   // instructions, as thousands of lines do not belong on a stack.
   std::vector<TConvEntry> Entries;
+  // The lines of the instruction file that set RecordLength and Selector last; 0 for none.
+  std::int32_t RecordLengthLine = 0;
+  std::int32_t SelectorLine = 0;
+  std::int32_t RecordFormatLine = 0;
+};
+
+// Where a message comes from, for a host that keeps an account of a run (the report of
+// qorv-convert). The pointers are valid only during the call that hands the place over.
+enum class TPlaceKind : std::uint8_t {
+  Run,          // the run as a whole: paths, files, the summary
+  Instruction,  // the instruction file, at Line (0 when no line gave the value at fault)
+  Field,        // the range Entry of record Record, whose input bytes are Bytes
+  Tail,         // the ByteCount bytes after the last whole record, from Offset on
+};
+
+struct TMessagePlace {
+  TPlaceKind Kind = TPlaceKind::Run;
+  std::int32_t Line = 0;                // Instruction: 1-based
+  std::int64_t Record = 0;              // Field: 1-based; Tail: the record it would have been
+  std::int64_t Offset = 0;              // Field: of the record in the input; Tail: of the tail
+  const TConvEntry* Entry = nullptr;    // Field, and an Instruction message about one range
+  const std::uint8_t* Bytes = nullptr;  // Field: the range; Tail: the bytes left over, if known
+  std::size_t ByteCount = 0;            // of Bytes; Tail: the bytes left over
 };
 
 // The most conversion lines the reader takes, and the longest record the checks accept.
@@ -74,6 +99,16 @@ class TRunHost {
   // Asked once per block of records, never per record: true ends the run after that block, its
   // records written whole, with "変換を中止しました。" and the summary.
   virtual bool StopRequested() { return false; }
+  // A message with where it comes from, made only where the engine knows the place (messages of
+  // the instruction file, of faulty fields and of an incomplete last record; faults are rare, so
+  // records without one cost nothing). A host that keeps no account shows the text alone.
+  // A message about a field is a warning.
+  virtual void ShowPlacedMessage(std::string_view text, const TMessagePlace& place) {
+    if (place.Kind == TPlaceKind::Field)
+      ShowRunWarning(text);
+    else
+      ShowRunMessage(text);
+  }
 
  protected:
   ~TRunHost() = default;
@@ -89,7 +124,8 @@ bool CheckInstructions(TConvInstructions& instructions, TRunHost& host);
 
 enum class TRunStatus {
   Completed,  // reached the summary with every record read and written
-  Failed,     // ended early, stopped by the host, or after a read or write failure
+  Failed,     // ended early, stopped by the host, after a read or write failure, or with bytes
+              // left after the last record
 };
 
 // One whole conversion, from the paths to the summary. Paths are byte strings; an empty one is
@@ -121,7 +157,13 @@ struct TRunCounts {
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;
   std::int64_t OutputBytes = 0;  // written from the start of the output (or OutputAt) on
+  std::int64_t LeftOverBytes = 0;  // after the last whole record, not converted
 };
+
+// Whether the run showed its summary: it read its records, to the end or to a fault.
+constexpr bool ReachedSummary(const TRunCounts& counts) {
+  return counts.End == TRunEnd::Finished || counts.End == TRunEnd::LaterReadFailed;
+}
 
 // RunConversion over a slice, giving its counts.
 TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
@@ -144,5 +186,10 @@ struct TSlicePlan {
 TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
                       std::string_view instructionPath, TRunHost& host, std::int64_t sliceBytes,
                       std::vector<TSlicePlan>& slices);
+
+// A run without an output: the same checks, records and messages as RunConversion, every record
+// converted in memory and nothing written. Completed when every byte of the input made a record.
+TRunStatus CheckConversion(std::string_view inputPath, std::string_view instructionPath,
+                           TRunHost& host, TRunCounts& counts);
 
 }  // namespace qorv

@@ -55,6 +55,10 @@ inline constexpr std::string_view MsgFramingFaultEnd = " バイト目）";
 inline constexpr std::string_view MsgRunStopped = "変換を中止しました。";
 inline constexpr std::string_view MsgSliceOffRecordBoundary =
     "入力の開始位置がレコードの境目にありません。";
+// An incomplete last record: the text before and after the number of bytes left over.
+inline constexpr std::string_view MsgIncompleteRecordBefore =
+    "入力ファイルの最後に1レコードに満たないデータ（";
+inline constexpr std::string_view MsgIncompleteRecordAfter = " バイト）があります。変換しません。";
 inline constexpr std::string_view MsgSummaryRead = "入力レコードは ";
 inline constexpr std::string_view MsgSummaryWritten = "件，出力レコードは ";
 inline constexpr std::string_view MsgSummaryEnd = "件でした。";

@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string output = Folder() + "/out.dat";
   WriteFile(instructions, data + 1, instructionSize);
   WriteFile(input, data + 1 + instructionSize, size - 1 - instructionSize);
+  // A run refused before its record loop keeps an existing output: start with none.
+  std::remove(output.c_str());
 
   // Small chunks and blocks, from the input's own bytes, cut records at many places.
   TRunSettings reference;

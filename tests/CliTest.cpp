@@ -1,4 +1,5 @@
-// qorv-convert end to end: exit statuses, standard error lines, nothing on standard output.
+// qorv-convert end to end: exit statuses, standard error lines, nothing on standard output but
+// the table of a check; the report, --check and --strict.
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ TEST(Cli, BundledSampleConverts) {
 TEST(Cli, StopSignalEndsTheRunAtABlock) {
   constexpr std::size_t Chunk = 256 << 10;  // the input read at a time
   constexpr std::size_t RecordLength = 10;
-  std::string data(3 * Chunk, '\0');
+  std::string data(3 * Chunk / RecordLength * RecordLength, '\0');  // whole records
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(0xC1 + i % 9);
   const auto ignoredPipe = std::signal(SIGPIPE, SIG_IGN);  // the run may stop before taking it all
   for (const int signal : {SIGINT, SIGTERM}) {
@@ -245,8 +246,11 @@ TEST(Cli, SliceOptionsForADriver) {
 
   const auto slice = RunConvert(dir, {"--slice=4:7", "--output-at", "6", "--counts", dir.Path("counts"), inst,
                                       in, dir.Path("out.dat")});
-  EXPECT_EQ(slice.Status, 0);
-  EXPECT_EQ(slice.Stderr, "入力レコードは 1件，出力レコードは 1件でした。\n");
+  // The last slice holds the byte after the last whole record: reported, and the slice fails.
+  EXPECT_EQ(slice.Status, 1);
+  EXPECT_EQ(slice.Stderr,
+            "入力ファイルの最後に1レコードに満たないデータ（1 バイト）があります。変換しません。\n"
+            "入力レコードは 1件，出力レコードは 1件でした。\n");
   EXPECT_EQ(ReadFile(dir.Path("counts")), Bytes("read=1 written=1 bytes=3 end=finished\n"));
   EXPECT_EQ(ReadFile(dir.Path("out.dat")), Bytes(std::string(6, '\0') + "ef\n"));
 
@@ -264,6 +268,133 @@ TEST(Cli, SliceOptionsForADriver) {
     const auto result = RunConvert(dir, arguments);
     EXPECT_EQ(result.Status, 2) << arguments[0];
   }
+}
+
+}  // namespace
+}  // namespace qorv
+
+namespace qorv {
+namespace {
+
+// Records of 6 bytes: a name at 1-2, a packed amount at 3-4, a zoned count at 5-6.
+constexpr const char* FaultInstructions = "length=6\n1,2,ebc,jis\n3,4,pac,string\n5,6,zon,string\n";
+constexpr const char* FaultMap =
+    "field,input_start,input_end,output_start,output_end,code,target,decimals\n"
+    "NAME,1,2,1,2,ebc,jis,\n"
+    "\"AMOUNT,NET\",3,4,3,6,pac,string,0\n"
+    "COUNT,5,6,7,9,zon,string,0\n";
+constexpr const char* GoodRecord = "C1 C1 12 3C F1 C2 ";
+
+TEST(CliReport, OneRowPerMessageWithItsPlace) {
+  TTempDir dir;
+  const std::string report = dir.Path("report.csv");
+  const auto result = RunConvert(
+      dir, {"--report", report, "--map", dir.Write("map.csv", FaultMap), dir.Write("inst.txt", FaultInstructions),
+            dir.Write("in.dat", Hex(std::string(GoodRecord) + "C1 C1 1A 3B F1 C2 " + GoodRecord +
+                                    "C1 C1 12 3C C1 C2 C1 C1 12")),
+            dir.Path("out.dat")});
+  EXPECT_EQ(result.Status, 1);
+  const auto rows = ReadFile(report);
+  EXPECT_EQ(std::string(rows.begin(), rows.end()),
+            "kind,line,record,offset,columns,field,code,bytes,message\n"
+            "field,,2,6,3-4,\"AMOUNT,NET\",pac,1A 3B,パック形式の数値桁のデータが不正です。０とみなします。\n"
+            "field,,2,6,3-4,\"AMOUNT,NET\",pac,1A 3B,サイン桁の符号が不正です。正とみなします。\n"
+            "field,,4,18,5-6,COUNT,zon,C1 C2,ゾーン形式の数値桁のデータが不正です。０とみなします。\n"
+            "tail,,5,24,,,,C1 C1 12,入力ファイルの最後に1レコードに満たないデータ（3 バイト）があります。変換しません。\n"
+            "run,,,,,,,,入力レコードは 4件，出力レコードは 4件でした。\n");
+  // The messages shown are those of a run without a report.
+  const auto plain = RunConvert(dir, {dir.Path("inst.txt"), dir.Path("in.dat"), dir.Path("out2.dat")});
+  EXPECT_EQ(result.Stderr, plain.Stderr);
+  EXPECT_EQ(ReadFile(dir.Path("out.dat")), ReadFile(dir.Path("out2.dat")));
+}
+
+TEST(CliReport, CheckRowsNameTheLineAndItsText) {
+  TTempDir dir;
+  const std::string report = dir.Path("report.csv");
+  const std::string out = dir.Write("out.dat", "yesterday");
+  const auto result = RunConvert(
+      dir, {"--report", report, dir.Write("inst.txt", "length=6\r\n1,2,ebc,jis\r\n5,8,pac,string,2\r\n2,3,ebc,jis\r\n"),
+            dir.Write("in.dat", "abcdef"), out});
+  EXPECT_EQ(result.Status, 1);
+  const auto rows = ReadFile(report);
+  EXPECT_EQ(std::string(rows.begin(), rows.end()),
+            "kind,line,record,offset,columns,field,code,bytes,message\n"
+            "check,3,,,5-8,,pac,\"5,8,pac,string,2\",変換範囲がレコードの外にあります。\n"
+            "check,4,,,2-3,,ebc,\"2,3,ebc,jis\",変換範囲が重複しています。\n"
+            "run,,,,,,,,変換指示データに誤りがあります。\n");
+  EXPECT_EQ(ReadFile(out), Bytes("yesterday"));  // refused before its record loop
+}
+
+TEST(CliReport, ReportNamingAFileOfTheRunIsRefused) {
+  TTempDir dir;
+  const std::string in = dir.Write("in.dat", "abcdef");
+  const auto result = RunConvert(dir, {"--report", in, dir.Write("inst.txt", "length=6\n"), in, dir.Path("out.dat")});
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_EQ(ReadFile(in), Bytes("abcdef"));
+}
+
+TEST(CliCheck, TableOfFaultsAndNothingWritten) {
+  TTempDir dir;
+  const std::string inst = dir.Write("inst.txt", FaultInstructions);
+  const std::string map = dir.Write("map.csv", FaultMap);
+  const std::string out = dir.Write("out.dat", "yesterday");
+  struct TCase {
+    const char* Name;
+    std::string Input;  // hex
+    int Status;
+    const char* Table;
+  } cases[] = {
+      {"Clean", std::string(GoodRecord) + GoodRecord, 0,
+       "columns\tfield\tcode\tfaults\tmessage\nrecords\t2\nbytes left over\t0\n"},
+      {"Faults", std::string(GoodRecord) + "C1 C1 1A 3B C1 C2 C1 C1 1A 3C F1 C2", 1,
+       "columns\tfield\tcode\tfaults\tmessage\n"
+       "3-4\tAMOUNT,NET\tpac\t2\tパック形式の数値桁のデータが不正です。０とみなします。\n"
+       "3-4\tAMOUNT,NET\tpac\t1\tサイン桁の符号が不正です。正とみなします。\n"
+       "5-6\tCOUNT\tzon\t1\tゾーン形式の数値桁のデータが不正です。０とみなします。\n"
+       "records\t3\nbytes left over\t0\n"},
+      {"LeftOver", std::string(GoodRecord) + "C1", 1,
+       "columns\tfield\tcode\tfaults\tmessage\nrecords\t1\nbytes left over\t1\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string in = dir.Write("in.dat", Hex(c.Input));
+    const auto result = RunConvert(dir, {"--check", "--map", map, inst, in});
+    EXPECT_EQ(result.Status, c.Status);
+    EXPECT_EQ(result.Stdout, c.Table);
+    EXPECT_NE(result.Stderr.find("でした。\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(out), Bytes("yesterday"));
+  }
+  // Refused instructions: their messages, and no table.
+  const auto refused = RunConvert(dir, {"--check", dir.Write("bad.txt", "length=0\n"), dir.Path("in.dat")});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_EQ(refused.Stdout, "");
+  // A check takes two paths, not three.
+  EXPECT_EQ(RunConvert(dir, {"--check", inst, dir.Path("in.dat"), out}).Status, 2);
+  EXPECT_EQ(ReadFile(out), Bytes("yesterday"));
+}
+
+TEST(CliStrict, WarningsFailTheRunOnlyWithStrict) {
+  TTempDir dir;
+  const std::string inst = dir.Write("inst.txt", FaultInstructions);
+  const std::string clean = dir.Write("clean.dat", Hex(GoodRecord));
+  const std::string faulty = dir.Write("faulty.dat", Hex("C1 C1 12 3A F1 C2"));
+  const std::string out = dir.Path("out.dat");
+  EXPECT_EQ(RunConvert(dir, {inst, faulty, out}).Status, 0);
+  EXPECT_EQ(RunConvert(dir, {"--strict", inst, faulty, out}).Status, 1);
+  EXPECT_EQ(ReadFile(out), Hex("41 41 30 31 32 33 30 31 32"));  // still converted and written
+  EXPECT_EQ(RunConvert(dir, {"--strict", inst, clean, out}).Status, 0);
+  EXPECT_EQ(RunConvert(dir, {inst, "--strict", clean, out}).Status, 0);
+}
+
+TEST(CliStrict, IncompleteLastRecordExitsWithOne) {
+  TTempDir dir;
+  const auto result =
+      RunConvert(dir, {dir.Write("inst.txt", "length=4\n"), dir.Write("in.dat", "abcdef"), dir.Path("out.dat")});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Stderr,
+            "入力ファイルの最後に1レコードに満たないデータ（2 バイト）があります。変換しません。\n"
+            "入力レコードは 1件，出力レコードは 1件でした。\n");
+  EXPECT_EQ(ReadFile(dir.Path("out.dat")), Bytes("abcd"));
 }
 
 }  // namespace

@@ -57,8 +57,6 @@ TEST_P(RecordLoop, WritesTheExpectedBytes) {
 
 const TLoopCase LoopCases[] = {
     {"EmptyInput", "length=10\n", {}, {}, 0, 0},
-    {"PartialLastRecordIgnored", "length=10\n", Bytes("0123456789abcdefghijKLMNO"),
-     Bytes("0123456789abcdefghij"), 2, 2},
     {"NoRangesCopyWithCrLf", "length=3\ncode=CR,LF\n", Bytes("abcdef"), Bytes("abc\r\ndef\r\n"), 2, 2},
     {"LineEndCr", "length=2\ncode=CR\n", Bytes("ab"), Bytes("ab\r"), 1, 1},
     {"LineEndLf", "length=2\ncode=LF\n", Bytes("ab"), Bytes("ab\n"), 1, 1},

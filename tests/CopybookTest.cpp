@@ -27,6 +27,7 @@ struct TCase {
   const char* TextCode = "ebck";
   const char* KanjiCode = "jisk";
   const char* KanjiTarget = "sjis";
+  const char* Filler = "text";
 };
 
 std::ostream& operator<<(std::ostream& out, const TCase& c) { return out << c.Name; }
@@ -41,6 +42,7 @@ TCopybookResult Convert(const TCase& c) {
   options.Format = c.Format;
   options.KanjiCode = c.KanjiCode;
   options.KanjiTarget = c.KanjiTarget;
+  options.Filler = c.Filler;
   return ConvertCopybook(c.Source, options);
 }
 
@@ -139,12 +141,19 @@ const TCase ConvertCases[] = {
      .Map = "G.A,1,2,1,4,pac,string,0\nG.B,3,5,5,10,pac,string,0\nH.C,6,8,11,13,ebck,jis,0\n"
             "H.D,9,10,14,16,zon,string,0\n",
      .Messages = "レコード長 10 バイト、変換行 4 行の変換指示データを作成しました。\n"},
-    {.Name = "FillerIsCopiedAndLeftOutOfTheMap",
+    {.Name = "FillerIsTextAndLeftOutOfTheMap",
+     .Source = "01 R.\n 05 A PIC X(2).\n 05 FILLER PIC X(3).\n 05 PIC X(1).\n 05 B PIC S9(3) COMP-3.\n"
+               " 05 FILLER PIC S9(3) COMP-3.\n 05 C PIC X.\n 05 FILLER PIC G(2).\n",
+     .Instructions = "length=15\n1,6,ebck,jis\n7,8,pac,string\n9,11,ebck,jis\n12,15,jisk,sjis\n",
+     .Map = "A,1,2,1,2,ebck,jis,\nB,7,8,7,10,pac,string,0\nC,11,11,13,13,ebck,jis,\n",
+     .Messages = "レコード長 15 バイト、変換行 4 行の変換指示データを作成しました。\n"},
+    {.Name = "FillerCopiedOnRequest",
      .Source = "01 R.\n 05 A PIC X(2).\n 05 FILLER PIC X(3).\n 05 PIC X(1).\n 05 B PIC S9(3) COMP-3.\n"
                " 05 FILLER PIC S9(3) COMP-3.\n 05 C PIC X.\n",
      .Instructions = "length=11\n1,2,ebck,jis\n7,8,pac,string\n11,11,ebck,jis\n",
      .Map = "A,1,2,1,2,ebck,jis,\nB,7,8,7,10,pac,string,0\nC,11,11,13,13,ebck,jis,\n",
-     .Messages = "レコード長 11 バイト、変換行 3 行の変換指示データを作成しました。\n"},
+     .Messages = "レコード長 11 バイト、変換行 3 行の変換指示データを作成しました。\n",
+     .Filler = "copy"},
     {.Name = "OccursNestedTwoDeep",
      .Source = "01 R.\n 05 ROW OCCURS 2 TIMES.\n  10 CELL PIC S9(3) COMP-3 OCCURS 3.\n  10 TAG PIC X.\n",
      .Instructions = "length=14\n1,2,pac,string\n3,4,pac,string\n5,6,pac,string\n7,7,ebck,jis\n"

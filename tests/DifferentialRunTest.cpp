@@ -286,10 +286,14 @@ class TRunMaker {
   bool HostLimits;
 };
 
-// Every host call in one list, in the order made: messages and progress interleaved.
+// Every host call in one list, in the order made: messages (with their places) and progress
+// interleaved.
 class TJournalHost final : public TRunHost {
  public:
   void ShowRunMessage(std::string_view text) override { Calls.emplace_back(text); }
+  void ShowPlacedMessage(std::string_view text, const TMessagePlace& place) override {
+    Calls.push_back(std::string(text) + " | " + test::PlaceText(place));
+  }
   void SetProgress(int position) override { Calls.push_back("progress " + std::to_string(position)); }
   std::vector<std::string> Calls;
 };

@@ -53,10 +53,15 @@ TEST_P(SliceRunTest, SlicesInOrderGiveOneRun) {
   const std::string input = dir.Write("in.dat", data);
   const std::string instructions = dir.Write("inst.txt", c.Instructions);
 
+  // Bytes after the last whole record fail the run, and the slice that holds them, after the
+  // records are written.
+  const TRunStatus expected = tail.empty() ? TRunStatus::Completed : TRunStatus::Failed;
   TRecordingHost whole;
   const TRunStatus wholeStatus = RunConversion(dir.Path("whole.out"), input, instructions, whole);
-  ASSERT_EQ(wholeStatus, TRunStatus::Completed);
+  ASSERT_EQ(wholeStatus, expected);
 
+  // Yesterday's output, longer than today's: the plan empties it as a run would.
+  dir.Write("sliced.out", std::string(3 * data.size() + 100, 'x'));
   TRecordingHost planHost;
   std::vector<TSlicePlan> slices;
   ASSERT_EQ(PlanSlices(dir.Path("sliced.out"), input, instructions, planHost, 3000, slices),
@@ -80,8 +85,11 @@ TEST_P(SliceRunTest, SlicesInOrderGiveOneRun) {
     const std::string target = placed ? dir.Path("sliced.out") : dir.Path("part" + std::to_string(i));
     TRecordingHost host;
     TRunCounts counts;
-    ASSERT_EQ(RunConversion(target, input, instructions, host, slice, counts), TRunStatus::Completed);
+    const bool last = i + 1 == slices.size();
+    ASSERT_EQ(RunConversion(target, input, instructions, host, slice, counts),
+              last ? expected : TRunStatus::Completed);
     EXPECT_EQ(counts.End, TRunEnd::Finished);
+    EXPECT_EQ(counts.LeftOverBytes, last ? static_cast<std::int64_t>(tail.size()) : 0);
     EXPECT_EQ(counts.RecordsRead, plan.Records);
     ASSERT_FALSE(host.Messages.empty());
     EXPECT_EQ(host.Messages.back(), SummaryText(counts.RecordsRead, counts.RecordsWritten));

@@ -65,6 +65,21 @@ std::string HexString(const TBytes& bytes) {
   return text;
 }
 
+std::string PlaceText(const TMessagePlace& place) {
+  static const char* const Kinds[] = {"run", "check", "field", "tail"};
+  std::string text = Kinds[static_cast<int>(place.Kind)];
+  if (place.Kind == TPlaceKind::Instruction) text += " line " + std::to_string(place.Line);
+  if (place.Kind == TPlaceKind::Field || place.Kind == TPlaceKind::Tail)
+    text += " record " + std::to_string(place.Record) + " offset " + std::to_string(place.Offset);
+  if (place.Entry != nullptr)
+    text += " columns " + std::to_string(place.Entry->StartColumn) + "-" + std::to_string(place.Entry->EndColumn);
+  if (place.Bytes != nullptr) {
+    TBytes bytes(place.Bytes, place.Bytes + place.ByteCount);
+    text += " bytes " + HexString(bytes);
+  }
+  return text;
+}
+
 TRun Convert(const std::string& instructions, const TBytes& input) {
   TTempDir dir;
   TRun run;

@@ -23,6 +23,21 @@ class TRecordingHost final : public TRunHost {
   std::vector<int> Progress;
 };
 
+// A message's place as one line of text: "field record 2 offset 6 columns 3-5 bytes 12 3A 5B",
+// "check line 3 columns 3-9", "tail record 3 offset 12 bytes C1 C2", "run".
+std::string PlaceText(const TMessagePlace& place);
+
+// Stores every message with its place, in order: "text | place".
+class TPlaceRecordingHost final : public TRunHost {
+ public:
+  void ShowRunMessage(std::string_view text) override { Messages.emplace_back(text); }
+  void SetProgress(int) override {}
+  void ShowPlacedMessage(std::string_view text, const TMessagePlace& place) override {
+    Messages.push_back(std::string(text) + " | " + PlaceText(place));
+  }
+  std::vector<std::string> Messages;
+};
+
 // A folder of its own for one test, removed afterwards.
 class TTempDir {
  public:

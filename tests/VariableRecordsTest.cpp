@@ -254,7 +254,7 @@ const TVariableCase VariableCases[] = {
      Hex("41 0A 0A 41 42 88 9F 0A"), {}, 3, 3},
     {"BlockOutputIsRecordsWithRdws", "length=2\nformat=bdw\n",
      Bdw(Join({Rdw(Hex("C1")), Rdw(Hex("C2 C3"))})), Join({Rdw(Hex("C1")), Rdw(Hex("C2 C3"))}), {}, 2, 2},
-    {"FixedLengthIsTheDefault", "length=4\n", Rdw(Hex("C1")), Hex("00 05 00 00"), {}, 1, 1},
+    {"FixedLengthIsTheDefault", "length=5\n", Rdw(Hex("C1")), Hex("00 05 00 00 C1"), {}, 1, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, VariableRecords, testing::ValuesIn(VariableCases),

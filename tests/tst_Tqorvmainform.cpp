@@ -489,6 +489,27 @@ class tst_Tqorvmainform : public QObject {
     QCOMPARE(Form->ProgressBar1->Position(), 100);
   }
 
+  void executeWithAnIncompleteLastRecord() {
+    // Two records of 3 bytes and one byte more: the byte is reported before the summary, and an
+    // output of yesterday is replaced only by a run that reads its input.
+    WriteFile("t.txt", "length=3\n1,3,pac,string,1\n");
+    WriteFile("t.dat", QByteArray::fromHex("12345c12345d12"));
+    WriteFile("out.txt", "yesterday");
+    Form->FileLB1->SetDirectory(Dir);
+    Form->FileLB2->SetDirectory(Dir);
+    ClickRow(Form->FileLB1, RowOf(Form->FileLB1, "t.txt"));
+    ClickRow(Form->FileLB2, RowOf(Form->FileLB2, "t.dat"));
+    TypeInto(Form->Memo1, Dir + "/out.txt");
+    TBoxAnswerer answerer;
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(answerer.Texts,
+             QStringList({"入力ファイルの最後に1レコードに満たないデータ（1 バイト）があります。変換しません。",
+                          "入力レコードは 2件，出力レコードは 2件でした。"}));
+    QFile out(Dir + "/out.txt");
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), QByteArray("01234.5-1234.5"));
+  }
+
   void executeWithBadInstructions() {
     WriteFile("bad.txt", "length=5001\n1,2,EBC,jis\n");
     Form->FileLB1->SetDirectory(Dir);

@@ -31,6 +31,12 @@ std::string FramingFaultText(std::int64_t offset) {
   return text;
 }
 
+std::string IncompleteRecord(std::size_t bytes) {
+  std::string text(MsgIncompleteRecordBefore);
+  text += std::to_string(bytes);
+  text += MsgIncompleteRecordAfter;
+  return text;
+}
 
 // What a run holds once it reaches its record loop. Each file closes itself on every path out of
 // the run, after the message that ends it.
@@ -42,26 +48,37 @@ struct TOpenedRun {
 };
 
 // The steps of a run before its record loop: the paths, the three opens, the instructions read
-// and checked, the slice's bounds. False after the message that ends the run there.
+// and checked, the slice's bounds. False after the message that ends the run there. A run that
+// only checks has no output: it needs no path and writes nothing.
 bool OpenRun(std::string_view outputPath, std::string_view inputPath,
              std::string_view instructionPath, TRunHost& host, const TRunSlice& slice,
-             bool neverBlock, TOpenedRun& run) {
-  if (outputPath.empty()) return host.ShowRunMessage(MsgOutputPathEmpty), false;
+             const TRunSettings& settings, TOpenedRun& run) {
+  const bool neverBlock = settings.NeverBlockOnOpen;
+  const bool writes = !settings.CheckOnly;
+  if (writes && outputPath.empty()) return host.ShowRunMessage(MsgOutputPathEmpty), false;
   if (inputPath.empty()) return host.ShowRunMessage(MsgInputPathEmpty), false;
   if (instructionPath.empty()) return host.ShowRunMessage(MsgInstructionPathEmpty), false;
 
   if (!run.InstructionFile.Open(std::string(instructionPath), neverBlock))
     return host.ShowRunMessage(MsgInstructionOpenFailed), false;
   if (!run.Input.Open(std::string(inputPath), neverBlock)) return host.ShowRunMessage(MsgInputOpenFailed), false;
-  // Opening the output empties it, so an output that is one of the two files being read would be
+  // The run empties its output, so an output that is one of the two files being read would be
   // lost before a byte of it was read.
   const std::string output(outputPath);
   TFileIdentity outputIdentity;
-  if (IdentifyPath(output, outputIdentity) &&
+  if (writes && IdentifyPath(output, outputIdentity) &&
       (outputIdentity == run.Input.Identity() || outputIdentity == run.InstructionFile.Identity()))
     return host.ShowRunMessage(MsgOutputIsSourceFile), false;
-  const bool opened = slice.OutputAt >= 0 ? run.Output.OpenAt(output, slice.OutputAt) : run.Output.Open(output, neverBlock);
-  if (!opened) return host.ShowRunMessage(MsgOutputOpenFailed), false;
+  // An existing output is emptied only once the record loop writes (or ends with nothing to
+  // write), so a run refused before it keeps the file as it was; a file the run created stays,
+  // empty.
+  if (!writes) {
+    run.Output.OpenDiscarding();
+  } else {
+    const bool opened =
+        slice.OutputAt >= 0 ? run.Output.OpenAt(output, slice.OutputAt) : run.Output.Open(output, neverBlock);
+    if (!opened) return host.ShowRunMessage(MsgOutputOpenFailed), false;
+  }
 
   ReadInstructions(run.InstructionFile.Stream(), *run.Instructions, host);
   if (!CheckInstructions(*run.Instructions, host))
@@ -100,7 +117,7 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
                          const TRunSettings& settings, const TRunSlice& slice, TRunCounts& counts) {
   counts = TRunCounts{};
   TOpenedRun run;
-  if (!OpenRun(outputPath, inputPath, instructionPath, host, slice, settings.NeverBlockOnOpen, run))
+  if (!OpenRun(outputPath, inputPath, instructionPath, host, slice, settings, run))
     return TRunStatus::Failed;
   // A slice of a pipe cannot start past its first byte: its first record cannot be read.
   if (!run.Input.Restrict(slice.From, slice.To)) {
@@ -120,7 +137,10 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   counts.RecordsRead = loop.RecordsRead;
   counts.RecordsWritten = loop.RecordsWritten;
   counts.OutputBytes = run.Output.BytesWritten();
-  const bool closed = run.Output.Close();
+  // A loop that read nothing has written nothing; any other has emptied the output or empties it
+  // now, as the records it kept may be none.
+  const bool emptied = loop.End == TLoopEnd::FirstReadFailed || run.Output.Empty();
+  const bool closed = run.Output.Close() && emptied;
   if (loop.End == TLoopEnd::FirstReadFailed) {
     counts.End = TRunEnd::FirstReadFailed;
     host.ShowRunMessage(MsgInputReadFailed);
@@ -137,10 +157,28 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   // A stopped run leaves the progress where the stop found it.
   if (loop.End == TLoopEnd::Stopped)
     host.ShowRunMessage(MsgRunStopped);
-  else
-    host.SetProgress(100);
+  // Bytes too few for a record after the last whole one: not converted, and not lost in silence.
+  counts.LeftOverBytes = static_cast<std::int64_t>(loop.LeftOver.size());
+  if (!loop.LeftOver.empty()) {
+    TMessagePlace place;
+    place.Kind = TPlaceKind::Tail;
+    place.Offset = slice.From + loop.RecordsRead * instructions.RecordLength;
+    place.Record = place.Offset / instructions.RecordLength + 1;
+    place.Bytes = loop.LeftOver.data();
+    place.ByteCount = loop.LeftOver.size();
+    host.ShowPlacedMessage(IncompleteRecord(loop.LeftOver.size()), place);
+  }
+  if (loop.End != TLoopEnd::Stopped) host.SetProgress(100);
   host.ShowRunMessage(Summary(loop.RecordsRead, loop.RecordsWritten));
-  return loop.End == TLoopEnd::Finished ? TRunStatus::Completed : TRunStatus::Failed;
+  return loop.End == TLoopEnd::Finished && loop.LeftOver.empty() ? TRunStatus::Completed
+                                                                  : TRunStatus::Failed;
+}
+
+TRunStatus CheckConversion(std::string_view inputPath, std::string_view instructionPath,
+                           TRunHost& host, TRunCounts& counts) {
+  TRunSettings settings;
+  settings.CheckOnly = true;
+  return RunConversion({}, inputPath, instructionPath, host, settings, TRunSlice{}, counts);
 }
 
 TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
@@ -148,7 +186,10 @@ TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
                       std::vector<TSlicePlan>& slices) {
   slices.clear();
   TOpenedRun run;
-  if (!OpenRun(outputPath, inputPath, instructionPath, host, TRunSlice{}, false, run)) return TRunStatus::Failed;
+  if (!OpenRun(outputPath, inputPath, instructionPath, host, TRunSlice{}, TRunSettings{}, run))
+    return TRunStatus::Failed;
+  // The runs of the slices write into the output side by side without emptying it.
+  if (!run.Output.Empty()) return host.ShowRunMessage(MsgOutputWriteFailed), TRunStatus::Failed;
   const TConvInstructions& instructions = *run.Instructions;
   const std::int64_t recordLength = instructions.RecordLength;
   // Input without a size (a pipe), and records after descriptor words, are one slice, read to

@@ -156,7 +156,7 @@ std::size_t TInputFile::ReadAt(std::int64_t offset, std::uint8_t* buffer, std::s
 TFileIdentity TInputFile::Identity() const { return IdentityOfFd(Fd); }
 
 bool TOutputFile::Open(const std::string& path, bool neverBlock) {
-  Fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, neverBlock);
+  Fd = OpenFile(path, O_WRONLY | O_CREAT, neverBlock);
   return Fd >= 0;
 }
 
@@ -169,7 +169,16 @@ bool TOutputFile::OpenAt(const std::string& path, std::int64_t offset) {
   return Fd >= 0;
 }
 
+bool TOutputFile::Empty() {
+  if (Discarding || Shared) return true;
+  // Only a regular file holds bytes to cut; a device or a pipe is written as it is.
+  std::call_once(EmptyOnce, [this] { Emptied = !IsRegularFile(Fd) || ::ftruncate(Fd, 0) == 0; });
+  return Emptied;
+}
+
 bool TOutputFile::Write(const std::uint8_t* data, std::size_t size) {
+  if (Discarding) return true;
+  if (size > 0 && !Empty()) return false;
   while (size > 0) {
     const ssize_t put = ::write(Fd, data, size);
     if (put < 0 && errno == EINTR) continue;
@@ -183,6 +192,8 @@ bool TOutputFile::Write(const std::uint8_t* data, std::size_t size) {
 }
 
 std::size_t TOutputFile::WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size) {
+  if (Discarding) return size;
+  if (size > 0 && !Empty()) return 0;
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put =
@@ -203,11 +214,11 @@ void TOutputFile::Reach(std::int64_t end) {
 
 bool TOutputFile::Truncate(std::int64_t size) {
   if (size < Furthest.load()) Furthest = size;
-  if (Shared) return true;
+  if (Shared || Discarding) return true;
   return ::ftruncate(Fd, static_cast<off_t>(size)) == 0;
 }
 
-bool TOutputFile::Seekable() const { return IsRegularFile(Fd); }
+bool TOutputFile::Seekable() const { return Discarding || IsRegularFile(Fd); }
 
 bool TOutputFile::Close() {
   if (Fd < 0) return true;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace qorv {
@@ -71,16 +72,23 @@ class TInputFile {
 class TOutputFile {
  public:
   ~TOutputFile() { Close(); }
-  // Creates the file or empties it.
+  // Creates the file, or opens an existing one without changing it yet: a run that ends before
+  // its record loop has read anything leaves an existing output as it was.
   bool Open(const std::string& path, bool neverBlock = false);
   // Opens the file (created if missing) to write from byte `offset` on without emptying it: a
   // part of a file that other runs fill side by side. Offsets of the writes count from `offset`,
   // and a cut (Truncate) leaves the file alone, as the bytes after this part are not its own.
   bool OpenAt(const std::string& path, std::int64_t offset);
+  // An output that takes every write and keeps nothing, for a run that only checks its input.
+  void OpenDiscarding() { Discarding = true; }
+  // Empties an existing regular file, once, before the first byte is written to it (the writes
+  // below do it themselves); false when it cannot be emptied. A part opened at an offset is
+  // never emptied.
+  bool Empty();
   // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error).
   bool Write(const std::uint8_t* data, std::size_t size);
   // Writes at `offset`, leaving the file's own position alone; returns the bytes written, all of
-  // `size` unless a write failed.
+  // `size` unless a write failed. Safe from two threads at once.
   std::size_t WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size);
   // Cuts the file to `size` bytes.
   bool Truncate(std::int64_t size);
@@ -98,6 +106,9 @@ class TOutputFile {
   std::int64_t Position = 0;   // of the next sequential write, counted from Base
   std::atomic<std::int64_t> Furthest{0};  // WriteAt is called from two threads
   void Reach(std::int64_t end);
+  bool Discarding = false;
+  std::once_flag EmptyOnce;
+  bool Emptied = false;
 };
 
 }  // namespace qorv

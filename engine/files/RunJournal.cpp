@@ -9,8 +9,37 @@
 
 namespace qorv {
 
-bool TRunJournal::Commit(std::vector<TFieldEvent>& events, std::int64_t chunkFirst,
-                         std::deque<TWritePoint>& writes, std::int64_t through) {
+TRunJournal::TRunJournal(TRunHost& host, const TConvInstructions& instructions,
+                         std::int64_t inputLength)
+    : Host(host),
+      Instructions(instructions),
+      Plan(std::make_unique<TBlockPlan>()),
+      RecordLength(instructions.RecordLength),
+      InputLength(inputLength) {
+  PlanBlocks(instructions, *Plan);
+}
+
+void TRunJournal::ShowFieldMessage(const TFieldEvent& event,
+                                   const std::vector<std::uint8_t>& eventBytes,
+                                   std::int64_t chunkFirst) {
+  const TSegment& segment = Plan->Segments[event.Segment];
+  TMessagePlace place;
+  place.Kind = TPlaceKind::Field;
+  place.Record = chunkFirst + event.Record + 1;
+  place.Offset = (chunkFirst + event.Record) * RecordLength;
+  for (int i = 0; i < Instructions.EntryCount; ++i)
+    if (Instructions.Entries[i].StartColumn - 1 == segment.InOffset) place.Entry = &Instructions.Entries[i];
+  const auto length = static_cast<std::size_t>(segment.InLength);
+  if (event.BytesAt + length <= eventBytes.size()) {
+    place.Bytes = eventBytes.data() + event.BytesAt;
+    place.ByteCount = length;
+  }
+  Host.ShowPlacedMessage(FieldMessages[event.Message], place);
+}
+
+bool TRunJournal::Commit(std::vector<TFieldEvent>& events, std::vector<std::uint8_t>& eventBytes,
+                         std::int64_t chunkFirst, std::deque<TWritePoint>& writes,
+                         std::int64_t through) {
   std::size_t event = 0;
   bool written = true;
   for (;;) {
@@ -24,7 +53,7 @@ bool TRunJournal::Commit(std::vector<TFieldEvent>& events, std::int64_t chunkFir
       if (position >= 0) Host.SetProgress(position);
       ++NextProgress;
     } else if (message == at) {
-      Host.ShowRunWarning(FieldMessages[events[event++].Message]);
+      ShowFieldMessage(events[event++], eventBytes, chunkFirst);
     } else {
       written = writes.front().Written;
       writes.pop_front();
@@ -32,6 +61,7 @@ bool TRunJournal::Commit(std::vector<TFieldEvent>& events, std::int64_t chunkFir
     }
   }
   events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(event));
+  if (events.empty()) eventBytes.clear();
   if (written) Through = std::max(Through, through);
   return written;
 }

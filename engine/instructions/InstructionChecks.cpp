@@ -22,6 +22,7 @@ class TChecker {
 
   bool Run() {
     CheckRecordLength();
+    About(Instructions.RecordFormatLine, nullptr);
     if (Instructions.RecordFormat == '?') Fail(MsgBadRecordFormat);
     if (Instructions.Selector.Enabled == '1') CheckSelector();
     for (int i = 0; i < Instructions.EntryCount; ++i) CheckEntry(Instructions.Entries[i]);
@@ -36,14 +37,26 @@ class TChecker {
   // writes five bytes) could need more, and its RDW would give a wrong length.
   void CheckOutputDescriptor() {
     if (Instructions.RecordFormat == 'f' || Instructions.LineEnd != '0') return;
+    About(0, nullptr);  // the layout as a whole
     std::vector<TRangePlan> plans;
     for (const TConvEntry& entry : Instructions.Entries) plans.push_back(PlanRange(entry, Instructions.CaseOption));
     if (LongestOutputRecord(Instructions, plans) > 0xFFFF) Fail(MsgVariableOutputTooLong);
   }
 
+  // Each message carries the line it is about: the line of the record length, of the selector,
+  // or of the range being checked.
   void Fail(std::string_view message) {
     Error = true;
-    Host.ShowRunMessage(message);
+    TMessagePlace place;
+    place.Kind = TPlaceKind::Instruction;
+    place.Line = Line;
+    place.Entry = Entry;
+    Host.ShowPlacedMessage(message, place);
+  }
+
+  void About(std::int32_t line, const TConvEntry* entry) {
+    Line = line;
+    Entry = entry;
   }
 
   bool RecordLengthUsable() const {
@@ -55,6 +68,7 @@ class TChecker {
   }
 
   void CheckRecordLength() {
+    About(Instructions.RecordLengthLine, nullptr);
     if (Instructions.RecordLength > RecordLengthLimit(Instructions))
       Fail(Instructions.Limits == 'h' ? MsgRecordTooLongHost : MsgRecordTooLong);
     if (Instructions.RecordLength < 1) Fail(MsgRecordLengthMissing);
@@ -74,6 +88,7 @@ class TChecker {
 
   void CheckSelector() {
     TRecordSelector& selector = Instructions.Selector;
+    About(Instructions.SelectorLine, nullptr);
     if (selector.KeyLength < 1) Fail(MsgSelectorStartAfterEnd);
     if (selector.KeyLength >= 1 && RecordLengthUsable() &&
         !InsideRecord(selector.StartColumn, selector.EndColumn))
@@ -98,6 +113,7 @@ class TChecker {
   }
 
   void CheckEntry(const TConvEntry& entry) {
+    About(entry.Line, &entry);
     const TSourceCode source = ParseSourceCode(entry.FromCode);
     const TTargetCode target = ParseTargetCode(entry.ToCode);
     if (source == TSourceCode::Unknown) Fail(MsgBadFromCode);
@@ -130,6 +146,9 @@ class TChecker {
       for (int j = i + 1; j < Instructions.EntryCount; ++j) {
         if (entries[i].StartColumn <= entries[j].EndColumn &&
             entries[i].EndColumn >= entries[j].StartColumn) {
+          // The later of the two lines, which meets a range already given.
+          const TConvEntry& later = entries[i].Line > entries[j].Line ? entries[i] : entries[j];
+          About(later.Line, &later);
           Fail(MsgRangesOverlap);
           break;
         }
@@ -141,6 +160,8 @@ class TChecker {
   TConvInstructions& Instructions;
   TRunHost& Host;
   bool Error = false;
+  std::int32_t Line = 0;
+  const TConvEntry* Entry = nullptr;
 };
 
 }  // namespace

@@ -35,12 +35,20 @@ class TLineReader {
       if (c == '\n') break;
     }
     area[used] = '\0';
+    Line += LineEnded ? 1 : 0;
+    LineEnded = used > 0 && area[used - 1] == '\n';
     return used > 0;
   }
+
+  // The 1-based line of the file that the last piece read belongs to: a line longer than an area
+  // gives several pieces of one line.
+  std::int32_t PieceLine() const { return Line; }
 
  private:
   std::FILE* File;
   bool AtEnd = false;
+  std::int32_t Line = 0;
+  bool LineEnded = true;
 };
 
 bool IsNumberSpace(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20; }
@@ -141,8 +149,10 @@ void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost
   TLineReader reader(file);
   char line[LineAreaSize];
   while (reader.ReadPiece(line)) {
+    const std::int32_t lineNumber = reader.PieceLine();
     if (StartsWith(line, "length=")) {
       instructions.RecordLength = ReadNumber(line + 7);
+      instructions.RecordLengthLine = lineNumber;
     } else if (StartsWith(line, "code=CR,LF")) {
       instructions.LineEnd = 'd';
     } else if (StartsWith(line, "code=CR")) {
@@ -151,18 +161,26 @@ void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost
       instructions.LineEnd = 'u';
     } else if (StartsWith(line, "select=")) {
       ReadSelectLine(line, instructions.Selector);
+      instructions.SelectorLine = lineNumber;
     } else if (StartsWith(line, "convert=")) {
       ReadCaseLine(line, instructions.CaseOption);
     } else if (StartsWith(line, "format=")) {
       ReadFormatLine(line, instructions.RecordFormat);
+      instructions.RecordFormatLine = lineNumber;
     } else if (StartsWith(line, "limits=host")) {
       instructions.Limits = 'h';
     } else {
       // The entries already stored stay where they are: the vector only grows at its end.
       instructions.Entries.resize(static_cast<std::size_t>(instructions.EntryCount) + 1);
-      ReadConversionLine(line, instructions.Entries[static_cast<std::size_t>(instructions.EntryCount)]);
+      TConvEntry& entry = instructions.Entries[static_cast<std::size_t>(instructions.EntryCount)];
+      ReadConversionLine(line, entry);
+      entry.Line = lineNumber;
       if (++instructions.EntryCount == EntryLimit(instructions)) {
-        host.ShowRunMessage(instructions.Limits == 'h' ? MsgTooManyEntriesHost : MsgTooManyEntries);
+        TMessagePlace place;
+        place.Kind = TPlaceKind::Instruction;
+        place.Line = lineNumber;
+        place.Entry = &entry;
+        host.ShowPlacedMessage(instructions.Limits == 'h' ? MsgTooManyEntriesHost : MsgTooManyEntries, place);
         return;
       }
     }

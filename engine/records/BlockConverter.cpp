@@ -18,11 +18,13 @@ class TEventHost final : public TRunHost {
  public:
   TEventHost(std::vector<TFieldEvent>& events, std::uint32_t record) : Events(events), Record(record) {}
   void ShowRunMessage(std::string_view text) override {
-    std::uint32_t message = 0;
-    while (message + 1 < std::size(FieldMessages) && FieldMessages[message] != text) ++message;
-    Events.push_back({Record, message});
+    std::uint16_t message = 0;
+    while (message + 1u < std::size(FieldMessages) && FieldMessages[message] != text) ++message;
+    Events.push_back({Record, message, Segment, BytesAt});
   }
   void SetProgress(int) override {}
+  std::uint16_t Segment = 0;
+  std::uint32_t BytesAt = 0;
 
  private:
   std::vector<TFieldEvent>& Events;
@@ -62,7 +64,8 @@ TBlockConverter::TBlockConverter(const TConvInstructions& instructions, TKernelL
 
 void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
                               std::int64_t first, const std::int64_t* numbers,
-                              std::int64_t chunkFirst, std::vector<TFieldEvent>& events) {
+                              std::int64_t chunkFirst, std::vector<TFieldEvent>& events,
+                              std::vector<std::uint8_t>* eventBytes) {
   const auto inStride = static_cast<std::size_t>(BlockPlan.RecordLength);
   const auto outStride = static_cast<std::size_t>(BlockPlan.OutputLength);
   std::memset(Careful.get(), 0, count);
@@ -91,6 +94,9 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
     std::uint8_t* output = out + r * outStride;
     for (int s = 0; s < BlockPlan.SegmentCount; ++s) {
       const TSegment& segment = BlockPlan.Segments[s];
+      const std::size_t before = events.size();
+      host.Segment = static_cast<std::uint16_t>(s);
+      if (eventBytes != nullptr) host.BytesAt = static_cast<std::uint32_t>(eventBytes->size());
       if (segment.Kind == TSegmentKind::IbmKanji) {
         ConvertIbmKanjiField(record + segment.InOffset, segment.InLength,
                              output + segment.OutOffset, *segment.IbmTable, segment.Substitute, &host);
@@ -103,6 +109,10 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
       } else if (HasCarefulPath(segment.Kind)) {
         ConvertPackedRange(record, segment.InLength, PackedKindOf(segment.Kind), segment.InOffset,
                            output, segment.OutOffset, segment.Decimals, host);
+      }
+      if (eventBytes != nullptr && events.size() > before) {
+        const std::uint8_t* field = record + segment.InOffset;
+        eventBytes->insert(eventBytes->end(), field, field + segment.InLength);
       }
     }
   }

@@ -16,11 +16,15 @@
 
 namespace qorv {
 
-// One message of a number or IBM host kanji field, in eight bytes (a chunk of faulty fields holds many): the number
-// of its record counted from the first record of its chunk, and which message it is.
+// One message of a number or IBM host kanji field, in twelve bytes (a chunk of faulty fields holds
+// many): the number of its record counted from the first record of its chunk, which message it is,
+// the segment of the field, and where the field's input bytes lie among the bytes kept with the
+// events.
 struct TFieldEvent {
   std::uint32_t Record;
-  std::uint32_t Message;  // index into FieldMessages
+  std::uint16_t Message;  // index into FieldMessages
+  std::uint16_t Segment;  // index into the plan's Segments
+  std::uint32_t BytesAt;  // the field's first byte in the kept bytes, when they are kept
 };
 
 // The messages that number and IBM host kanji fields show.
@@ -38,9 +42,11 @@ class TBlockConverter {
   // Converts `count` records (at most MaxBatchRecords) lying RecordLength bytes apart from `in`,
   // with BatchPad bytes readable after the last, into `out`, OutputLength bytes apart. The messages
   // of record i go to `events` under its number, `numbers[i]` or `first + i` without `numbers`,
-  // counted from `chunkFirst`.
+  // counted from `chunkFirst`; with `eventBytes`, the input bytes of each field with a message
+  // are appended to it, once per field, for the place of its messages.
   void Convert(const std::uint8_t* in, std::size_t count, std::uint8_t* out, std::int64_t first,
-               const std::int64_t* numbers, std::int64_t chunkFirst, std::vector<TFieldEvent>& events);
+               const std::int64_t* numbers, std::int64_t chunkFirst, std::vector<TFieldEvent>& events,
+               std::vector<std::uint8_t>* eventBytes = nullptr);
 
  private:
   TBlockPlan BlockPlan;

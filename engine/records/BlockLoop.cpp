@@ -28,7 +28,7 @@ class TBlockLoop {
         Host(host),
         Converter(instructions, options.Kernels),
         Picker(instructions, options.ChunkBytes),
-        Journal(host, instructions.RecordLength, input.Size()) {
+        Journal(host, instructions, input.Size()) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     OutputLength = static_cast<std::size_t>(Converter.Plan().OutputLength);
     BlockBytes = OutputBlockBytes(options, OutputLength);
@@ -41,6 +41,7 @@ class TBlockLoop {
     result.End = Loop();
     result.RecordsRead = Journal.RecordsRead();
     result.RecordsWritten = RecordsWritten;
+    if (result.End == TLoopEnd::Finished) result.LeftOver = std::move(LeftOver);
     return result;
   }
 
@@ -64,7 +65,10 @@ class TBlockLoop {
       held = rest;
       if (Input.Failed()) return Flush() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
       // A final piece shorter than a record is neither converted, written nor counted.
-      if (Input.AtEnd()) return Flush() ? TLoopEnd::Finished : TLoopEnd::WriteFailed;
+      if (Input.AtEnd()) {
+        LeftOver.assign(chunk.get(), chunk.get() + held);
+        return Flush() ? TLoopEnd::Finished : TLoopEnd::WriteFailed;
+      }
     }
   }
 
@@ -81,7 +85,7 @@ class TBlockLoop {
           records, count, next, std::min(room, TBlockConverter::MaxBatchRecords), first);
       if (batch.Taken > 0) {
         Converter.Convert(batch.In, batch.Taken, Block.get() + Held, batch.First, batch.Numbers,
-                          first, Events);
+                          first, Events, &EventBytes);
         RecordsWritten += static_cast<std::int64_t>(batch.Taken);
         Held += batch.Taken * OutputLength;
         if (Held >= BlockBytes) {
@@ -95,7 +99,7 @@ class TBlockLoop {
       }
       next = batch.End;
       if ((!Writes.empty() || next == count) &&
-          !Journal.Commit(Events, first, Writes, first + static_cast<std::int64_t>(next) - 1))
+          !Journal.Commit(Events, EventBytes, first, Writes, first + static_cast<std::int64_t>(next) - 1))
         return false;
     }
     return true;
@@ -117,7 +121,9 @@ class TBlockLoop {
   std::size_t Held = 0;                    // bytes of it filled
   std::int64_t RecordsWritten = 0;
   std::vector<TFieldEvent> Events;
+  std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
   std::deque<TWritePoint> Writes;
+  std::vector<std::uint8_t> LeftOver;
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ bool CoreFree(std::size_t processors) {
 // Chunks at most between the one being shown and the last one taken.
 constexpr std::size_t ChunkSlots = 4;
 
-// Messages at most waiting to be shown before a thread takes another chunk (8 bytes each): a file
+// Messages at most waiting to be shown before a thread takes another chunk (12 bytes each): a file
 // of faults in every field keeps the memory bounded while the messages are shown.
 constexpr std::size_t EventsWaiting = std::size_t{1} << 20;
 
@@ -77,14 +77,18 @@ class TParallelLoop {
         Output(output),
         Options(options),
         Host(host),
-        Journal(host, instructions.RecordLength, input.Size()) {
+        Journal(host, instructions, input.Size()) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     ChunkRecords = std::max<std::size_t>(1, options.ChunkBytes / RecordLength);
     Selective = instructions.Selector.Enabled == '1';
   }
 
   std::optional<TLoopResult> Run() {
-    if (Host.StopRequested()) return TLoopResult{TLoopEnd::Stopped, 0, 0};
+    if (Host.StopRequested()) {
+      TLoopResult stopped;
+      stopped.End = TLoopEnd::Stopped;
+      return stopped;
+    }
     TThreadState caller(*this);
     TThreadState helper(*this);
     OutputLength = static_cast<std::size_t>(caller.Converter.Plan().OutputLength);
@@ -111,6 +115,7 @@ class TParallelLoop {
     if (result.End == TLoopEnd::Stopped && !Output.Truncate(StoppedAt)) result.End = TLoopEnd::WriteFailed;
     result.RecordsRead = Journal.RecordsRead();
     result.RecordsWritten = RecordsWritten;
+    if (result.End == TLoopEnd::Finished) result.LeftOver = std::move(LeftOver);
     return result;
   }
 
@@ -139,7 +144,9 @@ class TParallelLoop {
     bool ReadFailed = false;
     std::int64_t OutputOffset = 0;  // known once every chunk before it is counted
     std::vector<TFieldEvent> Events;
+    std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
     std::vector<std::int64_t> BlockEnds;  // records after which a block of output is complete
+    std::vector<std::uint8_t> LeftOver;   // the last chunk: the bytes after its last whole record
   };
 
   TChunk& Slot(std::size_t number) { return Chunks[number % ChunkSlots]; }
@@ -190,12 +197,17 @@ class TParallelLoop {
     }
     Wake.notify_all();
 
+    // Compacting the kept records leaves the bytes after the last whole record where they are.
+    std::vector<std::uint8_t> leftOver;
+    if (!failed && bytes < wanted)
+      leftOver.assign(state.In.get() + records * RecordLength, state.In.get() + bytes);
     std::vector<TFieldEvent> events;
+    std::vector<std::uint8_t> eventBytes;
     for (std::size_t done = 0; done < kept;) {
       const std::size_t count = std::min(kept - done, TBlockConverter::MaxBatchRecords);
       state.Converter.Convert(state.In.get() + done * RecordLength, count, state.Out.get() + done * OutputLength,
                               first + static_cast<std::int64_t>(done),
-                              Selective ? state.Kept.data() + done : nullptr, first, events);
+                              Selective ? state.Kept.data() + done : nullptr, first, events, &eventBytes);
       done += count;
     }
 
@@ -224,7 +236,9 @@ class TParallelLoop {
       TChunk& chunk = Slot(number);
       EventsToShow += events.size();
       chunk.Events = std::move(events);
+      chunk.EventBytes = std::move(eventBytes);
       chunk.BlockEnds = std::move(blockEnds);
+      chunk.LeftOver = std::move(leftOver);
       chunk.Done = true;
     }
     Wake.notify_all();
@@ -273,7 +287,7 @@ class TParallelLoop {
         blockEnd += block;
       }
       const std::int64_t firstRecord = static_cast<std::int64_t>(number * ChunkRecords);
-      if (!Journal.Commit(shown.Events, firstRecord, writes,
+      if (!Journal.Commit(shown.Events, shown.EventBytes, firstRecord, writes,
                           firstRecord + static_cast<std::int64_t>(shown.Records) - 1))
         return TLoopEnd::WriteFailed;
       RecordsWritten += static_cast<std::int64_t>(shown.Kept);
@@ -294,6 +308,7 @@ class TParallelLoop {
       if (total > failedAt) return TLoopEnd::WriteFailed;
       if (shown.ReadFailed)
         return number == 0 && shown.Records == 0 ? TLoopEnd::FirstReadFailed : TLoopEnd::LaterReadFailed;
+      LeftOver = std::move(shown.LeftOver);
       return TLoopEnd::Finished;
     }
   }
@@ -311,6 +326,7 @@ class TParallelLoop {
   bool Selective = false;
   std::int64_t RecordsWritten = 0;
   std::int64_t StoppedAt = 0;  // the end of the output of the last chunk shown, once stopped
+  std::vector<std::uint8_t> LeftOver;
 
   // Shared by the two threads, under Lock.
   std::mutex Lock;

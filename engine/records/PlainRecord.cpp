@@ -43,7 +43,8 @@ int ConvertPlainCharRange(const TRangePlan& plan, int length, const std::uint8_t
 }  // namespace
 
 int ConvertPlainRecord(const TRangePlan* plans, int count, const std::uint8_t* record, int length,
-                       std::uint8_t* out, TRunHost& host) {
+                       std::uint8_t* out, TRunHost& host, const TConvEntry* entries,
+                       TMessagePlace* place) {
   int in = 0;
   int pos = 0;
   for (int i = 0; i < count; ++i) {
@@ -56,6 +57,11 @@ int ConvertPlainRecord(const TRangePlan* plans, int count, const std::uint8_t* r
       in = plan.Start;
     }
     const int have = length - plan.Start;
+    if (place != nullptr) {
+      place->Entry = entries + i;
+      place->Bytes = record + in;
+      place->ByteCount = static_cast<std::size_t>(have < plan.Length ? have : plan.Length);
+    }
     if (have < plan.Length) {
       // The record ends inside this range.
       if (plan.Kind == TRangeKind::Packed || plan.Kind == TRangeKind::Zoned ||

@@ -31,7 +31,7 @@ class TRecordByRecord {
  public:
   TRecordByRecord(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                   TRunHost& host, const TLoopOptions& options)
-      : Instructions(instructions), Input(input), Output(output), Host(host) {
+      : Instructions(instructions), Input(input), Output(output), Host(host), FieldHost(host) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
     for (int i = 0; i < instructions.EntryCount; ++i) Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
@@ -54,6 +54,7 @@ class TRecordByRecord {
     result.End = Variable ? VariableLoop(result.FaultOffset) : Loop();
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
+    if (result.End == TLoopEnd::Finished) result.LeftOver = std::move(LeftOver);
     return result;
   }
 
@@ -74,7 +75,10 @@ class TRecordByRecord {
       held = rest;
       if (Input.Failed()) return Flush() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
       // A final piece shorter than a record is neither converted, written nor counted.
-      if (Input.AtEnd()) return Flush() ? TLoopEnd::Finished : TLoopEnd::WriteFailed;
+      if (Input.AtEnd()) {
+        LeftOver.assign(InputBlock.get(), InputBlock.get() + held);
+        return Flush() ? TLoopEnd::Finished : TLoopEnd::WriteFailed;
+      }
     }
   }
 
@@ -125,10 +129,14 @@ class TRecordByRecord {
     if (selector.Enabled == '1' && (length < selector.EndColumn || !CarriesKey(selector, record)))
       return true;
 
+    FieldHost.Place.Record = RecordsRead;
+    FieldHost.Place.Offset = Variable ? endOffset - length - DescriptorBytes
+                                      : (RecordsRead - 1) * static_cast<std::int64_t>(RecordLength);
     std::uint8_t* out = OutputBlock.get() + OutputHeld;
     // Without a line end, a variable-length output record goes after an RDW of its own.
     const int head = Variable && LineEndLength == 0 ? DescriptorBytes : 0;
-    int pos = head + ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record, length, out + head, Host);
+    int pos = head + ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record, length, out + head,
+                                        FieldHost, Instructions.Entries.data(), &FieldHost.Place);
     if (head > 0) PutRecordDescriptor(out, pos);
     out[pos] = LineEnd[0];
     out[pos + 1] = LineEnd[1];
@@ -158,6 +166,7 @@ class TRecordByRecord {
   TInputFile& Input;
   TOutputFile& Output;
   TRunHost& Host;
+  TFieldPlaceHost FieldHost;
   std::vector<TRangePlan> Plans;  // one per entry
   std::uint8_t LineEnd[2] = {};
   int LineEndLength = 0;
@@ -171,6 +180,7 @@ class TRecordByRecord {
   std::unique_ptr<std::uint8_t[]> InputBlock;
   std::unique_ptr<std::uint8_t[]> OutputBlock;
   std::size_t OutputHeld = 0;
+  std::vector<std::uint8_t> LeftOver;
 };
 
 }  // namespace

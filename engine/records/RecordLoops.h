@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "Engine.h"
 #include "files/FileIO.h"
@@ -39,6 +40,9 @@ struct TLoopResult {
   std::int64_t FaultOffset = -1;  // FramingFault: the 0-based input offset of the descriptor
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;
+  // A finished loop: the bytes after the last whole record, too few for a record, which are
+  // neither converted, written nor counted.
+  std::vector<std::uint8_t> LeftOver;
 };
 
 // For instructions that passed the checks.
@@ -58,6 +62,9 @@ struct TRunSettings {
   // not ready at once is refused with the open message of its file, as if it could not be opened.
   bool NeverBlockOnOpen = false;
   TLoopOptions Loop;
+  // A check of the instructions and the input: every record converted and nothing written, the
+  // output path neither needed nor touched.
+  bool CheckOnly = false;
 };
 
 // RunConversion with the loop chosen.

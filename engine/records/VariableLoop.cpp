@@ -29,10 +29,17 @@ namespace {
 // Frames walked before a batch is put out, whatever number of them the batch converts.
 constexpr std::size_t MaxGroupFrames = 4 * TBlockConverter::MaxBatchRecords;
 
-// What a record shows, held back: a progress position, or a message of CallMessages.
+// What a record shows, held back: a progress position, or a message of CallMessages with its
+// place: the record's number and input offset, the range's entry (-1 for none) and its bytes,
+// kept among the call bytes, as the input they came from may be gone when the call is shown.
 struct TCall {
   bool Progress;
   std::int32_t Value;
+  std::int32_t Entry = -1;
+  std::int64_t Record = 0;
+  std::int64_t Offset = 0;
+  std::size_t BytesAt = 0;
+  std::size_t ByteCount = 0;
 };
 
 // The messages a record can show: those of the fields, at the indexes of the block converter's
@@ -42,20 +49,32 @@ const std::string_view CallMessages[] = {FieldMessages[0], FieldMessages[1], Fie
 static_assert(std::size(CallMessages) == std::size(FieldMessages) + 1,
               "every field message of the block converter has its index here");
 
-// Takes the messages of the reference conversion as calls.
+// Takes the messages of the reference conversion as calls, with the place the loop and the
+// conversion set.
 class TCallHost final : public TRunHost {
  public:
-  explicit TCallHost(std::vector<TCall>& calls) : Calls(calls) {}
+  TCallHost(std::vector<TCall>& calls, std::vector<std::uint8_t>& bytes, const TConvEntry* entries)
+      : Calls(calls), Bytes(bytes), Entries(entries) {}
   void ShowRunMessage(std::string_view text) override {
     std::int32_t message = 0;
     while (message + 1 < static_cast<std::int32_t>(std::size(CallMessages)) && CallMessages[message] != text)
       ++message;
-    Calls.push_back({false, message});
+    TCall call{false, message};
+    call.Entry = Place.Entry != nullptr ? static_cast<std::int32_t>(Place.Entry - Entries) : -1;
+    call.Record = Place.Record;
+    call.Offset = Place.Offset;
+    call.BytesAt = Bytes.size();
+    call.ByteCount = Place.ByteCount;
+    if (Place.Bytes != nullptr) Bytes.insert(Bytes.end(), Place.Bytes, Place.Bytes + Place.ByteCount);
+    Calls.push_back(call);
   }
   void SetProgress(int) override {}
+  TMessagePlace Place;
 
  private:
   std::vector<TCall>& Calls;
+  std::vector<std::uint8_t>& Bytes;
+  const TConvEntry* Entries;
 };
 
 // Whether full blocks are written on a thread of their own.
@@ -68,7 +87,8 @@ class TVariableLoop {
  public:
   TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
-      : Instructions(instructions), Input(input), Host(host), CallHost(Calls) {
+      : Instructions(instructions), Input(input), Host(host),
+        CallHost(Calls, CallBytes, instructions.Entries.data()) {
     Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
     for (int i = 0; i < instructions.EntryCount; ++i) {
       Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
@@ -168,9 +188,10 @@ class TVariableLoop {
   // record-by-record loop does. False when a block was not written.
   bool PutOutGroup(std::int32_t batched) {
     Events.clear();
+    EventBytes.clear();
     if (batched > 0)
       Converter->Convert(BatchIn.get(), static_cast<std::size_t>(batched), BatchOut.get(), 0, nullptr, 0,
-                         Events);
+                         Events, &EventBytes);
     std::size_t event = 0;
     for (const TGroupRecord& record : Group) {
       ++RecordsRead;
@@ -181,11 +202,15 @@ class TVariableLoop {
       if (record.Slot == NotKept) continue;
       std::uint8_t* out = OutputBlocks[Filling].get() + OutputHeld;
       int pos = Head;
+      const std::int64_t offset = record.End - record.Length - DescriptorBytes;  // of its RDW
       if (record.Slot == Alone) {
-        pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record.Data, record.Length, out + Head, CallHost);
+        CallHost.Place.Record = RecordsRead;
+        CallHost.Place.Offset = offset;
+        pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record.Data, record.Length, out + Head,
+                                  CallHost, Instructions.Entries.data(), &CallHost.Place);
       } else {
         for (; event < Events.size() && Events[event].Record == static_cast<std::uint32_t>(record.Slot); ++event)
-          Calls.push_back({false, static_cast<std::int32_t>(Events[event].Message)});
+          HoldFieldEvent(Events[event], RecordsRead, offset);
         std::memcpy(out + pos, BatchOut.get() + static_cast<std::size_t>(record.Slot) * LayoutOutput, LayoutOutput);
         pos += static_cast<int>(LayoutOutput);
         const std::int32_t tail = record.Length - Layout;
@@ -227,15 +252,41 @@ class TVariableLoop {
     return Writer->Wait();
   }
 
+  // A message of the batch's conversion, held as a call with its place.
+  void HoldFieldEvent(const TFieldEvent& event, std::int64_t record, std::int64_t offset) {
+    const TSegment& segment = Converter->Plan().Segments[event.Segment];
+    TCall call{false, static_cast<std::int32_t>(event.Message)};
+    for (int i = 0; i < Instructions.EntryCount; ++i)
+      if (Instructions.Entries[i].StartColumn - 1 == segment.InOffset) call.Entry = i;
+    call.Record = record;
+    call.Offset = offset;
+    call.BytesAt = CallBytes.size();
+    const auto length = static_cast<std::size_t>(segment.InLength);
+    if (event.BytesAt + length <= EventBytes.size()) {
+      call.ByteCount = length;
+      CallBytes.insert(CallBytes.end(), EventBytes.begin() + event.BytesAt,
+                       EventBytes.begin() + event.BytesAt + static_cast<std::ptrdiff_t>(length));
+    }
+    Calls.push_back(call);
+  }
+
   void ShowCalls() {
     for (const TCall& call : Calls) {
       if (call.Progress) {
         Host.SetProgress(call.Value);
-      } else {
-        Host.ShowRunWarning(CallMessages[call.Value]);
+        continue;
       }
+      TMessagePlace place;
+      place.Kind = TPlaceKind::Field;
+      place.Record = call.Record;
+      place.Offset = call.Offset;
+      place.Entry = call.Entry >= 0 ? &Instructions.Entries[static_cast<std::size_t>(call.Entry)] : nullptr;
+      place.Bytes = call.ByteCount > 0 ? CallBytes.data() + call.BytesAt : nullptr;
+      place.ByteCount = call.ByteCount;
+      Host.ShowPlacedMessage(CallMessages[call.Value], place);
     }
     Calls.clear();
+    CallBytes.clear();
   }
 
   const TConvInstructions& Instructions;
@@ -259,6 +310,8 @@ class TVariableLoop {
   std::unique_ptr<std::uint8_t[]> BatchOut;
   std::vector<TGroupRecord> Group;
   std::vector<TFieldEvent> Events;
+  std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
+  std::vector<std::uint8_t> CallBytes;   // the input bytes of the fields of Calls
   // Two blocks of output: one being filled (with room for a record that runs past its end), the
   // other being written.
   std::unique_ptr<std::uint8_t[]> OutputBlocks[2];

@@ -1,0 +1,65 @@
+// An account of a run for qorv-convert: every message passed on to the host that shows it, and
+// written with its place as a row of the report (--report), the faults counted by range and
+// message for the table of a check (--check) and for --strict.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Engine.h"
+#include "FieldMap.h"
+
+namespace qorv {
+
+class TRunAccount final : public TRunHost {
+ public:
+  explicit TRunAccount(TRunHost& shown) : Shown(shown) {}
+  ~TRunAccount();
+
+  // Starts the report: its header row now, a row per message from here on. False when the file
+  // cannot be created.
+  bool OpenReport(const std::string& path, const std::string& instructionPath);
+  // Names the fields of the ranges by a map of qorv-copybook.
+  void UseMap(const TFieldMap* map) { Map = map; }
+  // Ends the report; false when a row could not be written.
+  bool CloseReport();
+
+  void ShowRunMessage(std::string_view text) override;
+  void SetProgress(int position) override { Shown.SetProgress(position); }
+  bool StopRequested() override { return Shown.StopRequested(); }
+  // A warning about a field whose place the loop did not give.
+  void ShowRunWarning(std::string_view text) override;
+  void ShowPlacedMessage(std::string_view text, const TMessagePlace& place) override;
+
+  // Messages of faulty fields: warnings, as the record is still converted and written.
+  std::int64_t Warnings() const { return WarningCount; }
+
+  // The faults per range and message, ranges in column order: the table of a check.
+  void WriteFaultTable(std::FILE* to, const TRunCounts& counts) const;
+
+ private:
+  struct TFaultCount {
+    std::int32_t StartColumn;
+    std::int32_t EndColumn;
+    std::string Code;
+    std::string Message;
+    std::int64_t Count;
+  };
+
+  void WriteRow(std::string_view text, const TMessagePlace& place);
+  std::string FieldName(const TConvEntry* entry) const;
+  std::string LineText(std::int32_t line) const;
+
+  TRunHost& Shown;
+  std::FILE* Report = nullptr;
+  bool ReportFailed = false;
+  const TFieldMap* Map = nullptr;
+  std::vector<std::string> InstructionLines;  // the lines of the instruction file, as read
+  std::int64_t WarningCount = 0;
+  std::vector<TFaultCount> Faults;
+};
+
+}  // namespace qorv
