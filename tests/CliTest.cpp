@@ -325,6 +325,33 @@ TEST(CliReport, CheckRowsNameTheLineAndItsText) {
   EXPECT_EQ(ReadFile(out), Bytes("yesterday"));  // refused before its record loop
 }
 
+// In a variable-length file a field's row names the record by its number and the offset of its
+// RDW; a record that ends inside a number range has the bytes it holds of it.
+TEST(CliReport, VariableLengthRecordsByTheirDescriptors) {
+  TTempDir dir;
+  const std::string report = dir.Path("report.csv");
+  const auto result = RunConvert(
+      dir, {"--report", report, dir.Write("inst.txt", std::string("format=rdw\n") + FaultInstructions),
+            dir.Write("in.dat", Hex("00 0A 00 00 " + std::string(GoodRecord) + "00 0A 00 00 C1 C1 1A 3C F1 C2 " +
+                                    "00 07 00 00 C1 C1 12")),
+            dir.Path("out.dat")});
+  EXPECT_EQ(result.Status, 0);
+  const auto rows = ReadFile(report);
+  EXPECT_EQ(std::string(rows.begin(), rows.end()),
+            "kind,line,record,offset,columns,field,code,bytes,message\n"
+            "field,,2,10,3-4,,pac,1A 3C,パック形式の数値桁のデータが不正です。０とみなします。\n"
+            "field,,3,20,3-4,,pac,12,レコードが数値項目の途中で終わっています。\n"
+            "run,,,,,,,,入力レコードは 3件，出力レコードは 3件でした。\n");
+}
+
+// The places of a report and a check count records from the start of the whole file.
+TEST(CliReport, NotWithASlice) {
+  TTempDir dir;
+  const std::string inst = dir.Write("inst.txt", "length=2\n"), in = dir.Write("in.dat", "abcd");
+  EXPECT_EQ(RunConvert(dir, {"--slice", "0:2", "--report", dir.Path("r.csv"), inst, in, dir.Path("o")}).Status, 2);
+  EXPECT_EQ(RunConvert(dir, {"--check", "--slice", "0:2", inst, in}).Status, 2);
+}
+
 TEST(CliReport, ReportNamingAFileOfTheRunIsRefused) {
   TTempDir dir;
   const std::string in = dir.Write("in.dat", "abcdef");
