@@ -63,7 +63,10 @@ def test_slices_give_one_run(runs, name):
     line_end, select, data = CASES[name]
     instructions = runs.write("inst.txt", LAYOUT.format(line_end=line_end, select=select))
     status, messages, _ = same_as_one_run(runs, instructions, runs.write("in.dat", data))
-    assert status == 0
+    # Bytes after the last whole record are reported before the summary and fail the run.
+    partial = name.endswith("LastRecordPartial")
+    assert status == (1 if partial else 0)
+    assert ("変換しません。\n".encode() in messages) == partial
     assert messages.endswith("でした。\n".encode())
 
 
