@@ -159,6 +159,8 @@ class TVariableLoop {
         if (RecordsRead == 0) return TLoopEnd::FirstReadFailed;
         return Finish() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
       }
+      // Asked before each chunk is read, where the record-by-record loop asks.
+      if (Host.StopRequested()) return Finish() ? TLoopEnd::Stopped : TLoopEnd::WriteFailed;
       base += static_cast<std::int64_t>(buffer.Drop(static_cast<std::size_t>(walker.Position() - base)));
       buffer.Fill(Input, ChunkBytes);
     }
