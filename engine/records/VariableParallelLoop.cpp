@@ -46,30 +46,26 @@ const std::string_view CallMessages[] = {FieldMessages[0], FieldMessages[1], Fie
 static_assert(std::size(CallMessages) == std::size(FieldMessages) + 1,
               "every field message of the block converter has its index here");
 
-// What a record shows, held until its chunk's turn: a progress position, a message of
-// CallMessages, or the end of its output (counted from its chunk's first output byte), after
-// which a block of output may be complete.
-enum class TCallKind : std::uint8_t { Progress, Message, RecordEnd };
+// What a record shows, held until its chunk's turn: a progress position, or a message of
+// CallMessages; with the record's number in its chunk.
 struct TCall {
-  TCallKind Kind;
+  bool Progress;
   std::int32_t Value;
-  std::int32_t Record;  // RecordEnd: the record's number in its chunk
+  std::int32_t Record;
 };
 
-// Takes the messages of the reference conversion as calls.
+// Takes the messages of the reference conversion of one record as calls.
 class TCallHost final : public TRunHost {
  public:
-  explicit TCallHost(std::vector<TCall>& calls) : Calls(calls) {}
   void ShowRunMessage(std::string_view text) override {
     std::int32_t message = 0;
     while (message + 1 < static_cast<std::int32_t>(std::size(CallMessages)) && CallMessages[message] != text)
       ++message;
-    Calls.push_back({TCallKind::Message, message, 0});
+    Calls->push_back({false, message, Record});
   }
   void SetProgress(int) override {}
-
- private:
-  std::vector<TCall>& Calls;
+  std::vector<TCall>* Calls = nullptr;
+  std::int32_t Record = 0;
 };
 
 // How the framing of a chunk ended.
@@ -155,7 +151,7 @@ class TVariableParallelLoop {
   // What a thread owns: its converter and the buffers of the chunk it handles, grown (rarely)
   // and never given back.
   struct TThreadState {
-    explicit TThreadState(const TVariableParallelLoop& loop) : CallHost(Calls) {
+    explicit TThreadState(const TVariableParallelLoop& loop) {
       InCapacity = loop.Options.ChunkBytes + MaxDescribedLength;
       In.reset(new std::uint8_t[InCapacity]);
       OutCapacity = 2 * loop.Options.ChunkBytes + loop.LongestRecord;
@@ -179,13 +175,12 @@ class TVariableParallelLoop {
     std::size_t OutCapacity = 0;
     std::vector<TFramed> Frames;
     std::vector<TFieldEvent> Events;
-    std::vector<TCall> Calls;
     TCallHost CallHost;
   };
 
-  // A chunk between its framing and its showing.
+  // A chunk between its framing and its showing. Its lists keep their room from one chunk of the
+  // slot to the next.
   struct TChunk {
-    bool Framed = false;
     bool Converted = false;  // its output's size known
     bool Done = false;       // written
     std::int64_t FirstRecord = 0;
@@ -194,6 +189,11 @@ class TVariableParallelLoop {
     std::size_t OutputSize = 0;
     std::int64_t OutputOffset = 0;  // known once every chunk before it is converted
     std::vector<TCall> Calls;
+    // For each record written, in order: the end of its output (counted from the chunk's first
+    // output byte) and its number in the chunk; after such a record a block of output may be
+    // complete.
+    std::vector<std::uint32_t> KeptEnds;
+    std::vector<std::int32_t> KeptRecords;
   };
 
   TChunk& Slot(std::size_t number) { return Chunks[number % ChunkSlots]; }
@@ -248,11 +248,11 @@ class TVariableParallelLoop {
                           : step == TFrameStep::Fault ? TChunkEnd::Fault
                           : failed                    ? TChunkEnd::ReadFailed
                                                       : TChunkEnd::More;
+    TChunk& chunk = Slot(number);
     {
       std::lock_guard<std::mutex> guard(Lock);
-      TChunk& chunk = Slot(number);
-      chunk = TChunk{};
-      chunk.Framed = true;
+      chunk.Converted = false;
+      chunk.Done = false;
       chunk.FirstRecord = firstRecord;
       chunk.Records = state.Frames.size();
       chunk.End = end;
@@ -265,13 +265,13 @@ class TVariableParallelLoop {
     }
     Wake.notify_all();
 
-    const std::size_t size = Convert(state, firstRecord);
+    const std::size_t size = Convert(state, chunk);
 
     std::int64_t offset;
     {
       std::unique_lock<std::mutex> guard(Lock);
-      Slot(number).Converted = true;
-      Slot(number).OutputSize = size;
+      chunk.Converted = true;
+      chunk.OutputSize = size;
       // The output offsets of the chunks converted one after the other.
       while (Counted < Framed && Slot(Counted).Converted) {
         Slot(Counted).OutputOffset = CountedOutput;
@@ -281,26 +281,27 @@ class TVariableParallelLoop {
       Wake.notify_all();
       Wake.wait(guard, [&] { return Stop || Counted > number; });
       if (Stop) return false;
-      offset = Slot(number).OutputOffset;
+      offset = chunk.OutputOffset;
     }
     const std::size_t written = Output.WriteAt(offset, state.Out.get(), size);
     {
       std::lock_guard<std::mutex> guard(Lock);
       if (written < size) FailedAt = std::min(FailedAt, offset + static_cast<std::int64_t>(written));
-      TChunk& chunk = Slot(number);
-      CallsToShow += state.Calls.size();
-      chunk.Calls.swap(state.Calls);
+      CallsToShow += chunk.Calls.size();
       chunk.Done = true;
     }
     Wake.notify_all();
     return true;
   }
 
-  // Converts the records framed in the thread's chunk, the first of them record `firstRecord`
-  // (counted from 0), into its output, and puts what each shows in its calls, in order; returns
-  // the bytes of output.
-  std::size_t Convert(TThreadState& state, std::int64_t firstRecord) {
-    state.Calls.clear();
+  // Converts the records framed in the thread's chunk into its output, and puts what each shows
+  // in the chunk's calls, in order; returns the bytes of output.
+  std::size_t Convert(TThreadState& state, TChunk& chunk) {
+    chunk.Calls.clear();
+    chunk.KeptEnds.resize(state.Frames.size());
+    chunk.KeptRecords.resize(state.Frames.size());
+    std::size_t kept = 0;
+    state.CallHost.Calls = &chunk.Calls;
     const TRecordSelector& selector = Instructions.Selector;
     const bool selective = selector.Enabled == '1';
     const std::uint8_t* in = state.In.get();
@@ -328,10 +329,10 @@ class TVariableParallelLoop {
       std::size_t event = 0;
       for (std::size_t r = from; r < to; ++r) {
         const TFramed& record = state.Frames[r];
-        const std::int64_t read = firstRecord + static_cast<std::int64_t>(r) + 1;
+        const std::int64_t read = chunk.FirstRecord + static_cast<std::int64_t>(r) + 1;
         if (read % 100 == 0) {
           const int position = ProgressAt(record.End, 1, InputLength);
-          if (position >= 0) state.Calls.push_back({TCallKind::Progress, position, 0});
+          if (position >= 0) chunk.Calls.push_back({true, position, static_cast<std::int32_t>(r)});
         }
         if (record.Slot == NotKept) continue;
         if (state.OutCapacity - held < LongestRecord) Grow(state, held);
@@ -339,12 +340,14 @@ class TVariableParallelLoop {
         const std::uint8_t* data = in + record.At;
         int pos = Head;
         if (record.Slot == Alone) {
+          state.CallHost.Record = static_cast<std::int32_t>(r);
           pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, data, record.Length, out + Head,
                                     state.CallHost);
         } else {
           for (; event < state.Events.size() && state.Events[event].Record == static_cast<std::uint32_t>(record.Slot);
                ++event)
-            state.Calls.push_back({TCallKind::Message, static_cast<std::int32_t>(state.Events[event].Message), 0});
+            chunk.Calls.push_back({false, static_cast<std::int32_t>(state.Events[event].Message),
+                                   static_cast<std::int32_t>(r)});
           std::memcpy(out + pos, state.BatchOut.get() + static_cast<std::size_t>(record.Slot) * state.LayoutOutput,
                       state.LayoutOutput);
           pos += static_cast<int>(state.LayoutOutput);
@@ -357,10 +360,13 @@ class TVariableParallelLoop {
         out[pos + 1] = LineEnd[1];
         pos += LineEndLength;
         held += static_cast<std::size_t>(pos);
-        state.Calls.push_back({TCallKind::RecordEnd, static_cast<std::int32_t>(held), static_cast<std::int32_t>(r)});
+        chunk.KeptEnds[kept] = static_cast<std::uint32_t>(held);
+        chunk.KeptRecords[kept++] = static_cast<std::int32_t>(r);
       }
       from = to;
     }
+    chunk.KeptEnds.resize(kept);
+    chunk.KeptRecords.resize(kept);
     return held;
   }
 
@@ -373,75 +379,77 @@ class TVariableParallelLoop {
   }
 
   // The calling thread: shows the chunks in order, and handles chunks itself while the next one
-  // to show is not ready.
+  // to show is not ready. The chunk being shown is the calling thread's until it counts it shown.
   TLoopEnd Lead(TThreadState& state) {
-    const auto block = static_cast<std::int64_t>(BlockBytes);
-    std::int64_t blockEnd = block;  // the end of the next block of output to complete
     for (;;) {
-      TChunk shown;
       std::size_t number;
       bool take = false;
+      std::int64_t failedAt;
       {
         std::unique_lock<std::mutex> guard(Lock);
         Wake.wait(guard, [&] {
           return Slot(Shown).Done || (NextChunk <= LastChunk && NextChunk < Shown + ChunkSlots);
         });
         number = Shown;
-        if (Slot(number).Done) {
-          shown = std::move(Slot(number));
-          Slot(number) = TChunk{};
-          CallsToShow -= shown.Calls.size();
-        } else {
+        if (!Slot(number).Done) {
           take = true;
           number = NextChunk++;
         }
+        failedAt = FailedAt;
       }
       if (take) {
         Handle(state, number);
         continue;
       }
-      // Every block these records complete lies in this chunk or before it, whose writes are
-      // all done: a block is written when nothing failed before its end.
-      std::int64_t failedAt;
-      {
-        std::lock_guard<std::mutex> guard(Lock);
-        failedAt = FailedAt;
+      const TChunk& shown = Slot(number);
+      // Every block these records complete lies in this chunk or before it, whose writes are all
+      // done: the first block not written whole is the one that holds the first byte not
+      // written, and the record whose output reaches its end is the last one shown.
+      const auto block = static_cast<std::int64_t>(BlockBytes);
+      const std::int64_t failedBlockEnd = failedAt == INT64_MAX ? INT64_MAX : (failedAt / block + 1) * block;
+      std::size_t written = shown.KeptEnds.size();
+      std::int32_t through = static_cast<std::int32_t>(shown.Records) - 1;
+      const bool failed = !shown.KeptEnds.empty() &&
+                          failedBlockEnd - shown.OutputOffset <= static_cast<std::int64_t>(shown.OutputSize);
+      if (failed) {
+        written = 0;
+        while (written + 1 < shown.KeptEnds.size() && shown.OutputOffset + shown.KeptEnds[written] < failedBlockEnd)
+          ++written;
+        through = shown.KeptRecords[written++];
       }
       for (const TCall& call : shown.Calls) {
-        if (call.Kind == TCallKind::Progress) {
+        if (call.Record > through) break;
+        if (call.Progress) {
           Host.SetProgress(call.Value);
-        } else if (call.Kind == TCallKind::Message) {
-          Host.ShowRunWarning(CallMessages[call.Value]);
         } else {
-          ++RecordsWritten;
-          // An output record is never longer than a block: it completes one block at most.
-          if (shown.OutputOffset + call.Value >= blockEnd) {
-            if (blockEnd > failedAt) {
-              RecordsRead = shown.FirstRecord + call.Record + 1;
-              return TLoopEnd::WriteFailed;
-            }
-            blockEnd += block;
-          }
+          Host.ShowRunWarning(CallMessages[call.Value]);
         }
       }
-      RecordsRead = shown.FirstRecord + static_cast<std::int64_t>(shown.Records);
+      RecordsRead = shown.FirstRecord + through + 1;
+      RecordsWritten += static_cast<std::int64_t>(written);
+      if (failed) return TLoopEnd::WriteFailed;
+      const std::int64_t total = shown.OutputOffset + static_cast<std::int64_t>(shown.OutputSize);
+      const TChunkEnd end = shown.End;
       bool last;
       {
         std::lock_guard<std::mutex> guard(Lock);
+        CallsToShow -= shown.Calls.size();
+        // The slot waits empty for the chunk ChunkSlots on.
+        Slot(number).Done = false;
+        Slot(number).Converted = false;
         ++Shown;
         last = number == LastChunk;
       }
       Wake.notify_all();
-      const std::int64_t total = shown.OutputOffset + static_cast<std::int64_t>(shown.OutputSize);
       if (!last && Host.StopRequested()) {
         StoppedAt = total;
         return total > failedAt ? TLoopEnd::WriteFailed : TLoopEnd::Stopped;
       }
       if (!last) continue;
       // The end of the records: the last piece of a block, as the one-thread loop writes it.
-      if (shown.End == TChunkEnd::ReadFailed && RecordsRead == 0) return TLoopEnd::FirstReadFailed;
+      if (end == TChunkEnd::ReadFailed && RecordsRead == 0) return TLoopEnd::FirstReadFailed;
       if (total > failedAt) return TLoopEnd::WriteFailed;
-      switch (shown.End) {
+      switch (end) {
         case TChunkEnd::ReadFailed: return TLoopEnd::LaterReadFailed;
         case TChunkEnd::Fault: return TLoopEnd::FramingFault;
         default: return TLoopEnd::Finished;
