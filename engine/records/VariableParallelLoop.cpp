@@ -47,11 +47,13 @@ static_assert(std::size(CallMessages) == std::size(FieldMessages) + 1,
               "every field message of the block converter has its index here");
 
 // What a record shows, held until its chunk's turn: a progress position, or a message of
-// CallMessages; with the record's number in its chunk.
+// CallMessages; with the record's number in its chunk and the input offset of its RDW, the place
+// of the message.
 struct TCall {
   bool Progress;
   std::int32_t Value;
   std::int32_t Record;
+  std::int64_t InputOffset;
 };
 
 // Takes the messages of the reference conversion of one record as calls.
@@ -61,11 +63,12 @@ class TCallHost final : public TRunHost {
     std::int32_t message = 0;
     while (message + 1 < static_cast<std::int32_t>(std::size(CallMessages)) && CallMessages[message] != text)
       ++message;
-    Calls->push_back({false, message, Record});
+    Calls->push_back({false, message, Record, InputOffset});
   }
   void SetProgress(int) override {}
   std::vector<TCall>* Calls = nullptr;
   std::int32_t Record = 0;
+  std::int64_t InputOffset = 0;
 };
 
 // How the framing of a chunk ended.
@@ -147,6 +150,7 @@ class TVariableParallelLoop {
   };
   static constexpr std::int32_t NotKept = -1;
   static constexpr std::int32_t Alone = -2;
+  static std::int64_t RdwOffset(const TFramed& record) { return record.End - record.Length - DescriptorBytes; }
 
   // What a thread owns: its converter and the buffers of the chunk it handles, grown (rarely)
   // and never given back.
@@ -332,7 +336,8 @@ class TVariableParallelLoop {
         const std::int64_t read = chunk.FirstRecord + static_cast<std::int64_t>(r) + 1;
         if (read % 100 == 0) {
           const int position = ProgressAt(record.End, 1, InputLength);
-          if (position >= 0) chunk.Calls.push_back({true, position, static_cast<std::int32_t>(r)});
+          if (position >= 0)
+            chunk.Calls.push_back({true, position, static_cast<std::int32_t>(r), RdwOffset(record)});
         }
         if (record.Slot == NotKept) continue;
         if (state.OutCapacity - held < LongestRecord) Grow(state, held);
@@ -341,13 +346,14 @@ class TVariableParallelLoop {
         int pos = Head;
         if (record.Slot == Alone) {
           state.CallHost.Record = static_cast<std::int32_t>(r);
+          state.CallHost.InputOffset = RdwOffset(record);
           pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, data, record.Length, out + Head,
                                     state.CallHost);
         } else {
           for (; event < state.Events.size() && state.Events[event].Record == static_cast<std::uint32_t>(record.Slot);
                ++event)
             chunk.Calls.push_back({false, static_cast<std::int32_t>(state.Events[event].Message),
-                                   static_cast<std::int32_t>(r)});
+                                   static_cast<std::int32_t>(r), RdwOffset(record)});
           std::memcpy(out + pos, state.BatchOut.get() + static_cast<std::size_t>(record.Slot) * state.LayoutOutput,
                       state.LayoutOutput);
           pos += static_cast<int>(state.LayoutOutput);
