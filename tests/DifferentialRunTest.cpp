@@ -45,8 +45,10 @@ struct TRange {
 class TRunMaker {
  public:
   // With `hostLimits`, records of 5,001 to 32,760 bytes with hundreds or thousands of ranges, after
-  // a "limits=host" line.
-  explicit TRunMaker(unsigned seed, bool hostLimits = false) : Random(seed), HostLimits(hostLimits) {}
+  // a "limits=host" line. With `variableOnly`, every run of records after descriptor words, one in
+  // two with a framing fault.
+  explicit TRunMaker(unsigned seed, bool hostLimits = false, bool variableOnly = false)
+      : Random(seed), HostLimits(hostLimits), VariableOnly(variableOnly) {}
 
   TRandomRun Make() {
     TRandomRun run;
@@ -97,7 +99,7 @@ class TRunMaker {
     }
 
     // One run in three of records after descriptor words, of any length.
-    const char format = Pick({0, 0, 0, 0, 1, 2}) == 0 ? 'f' : Below(2) == 0 ? 'r' : 'b';
+    const char format = !VariableOnly && Pick({0, 0, 0, 0, 1, 2}) == 0 ? 'f' : Below(2) == 0 ? 'r' : 'b';
     if (format != 'f') text += format == 'r' ? "format=rdw\n" : "format=bdw\n";
     const int records = HostLimits ? Pick({1, 3, 40, 101}) : Pick({0, 1, 3, 99, 100, 101, 250, 1000, 3000});
     TBytes block;
@@ -123,7 +125,7 @@ class TRunMaker {
     if (format == 'f') {
       for (int i = Below(3) == 0 ? Below(length) : 0; i > 0; --i)  // a piece of a record at the end
         run.Input.push_back(static_cast<std::uint8_t>(Random()));
-    } else if (Below(4) == 0 && !run.Input.empty()) {
+    } else if (Below(VariableOnly ? 2 : 4) == 0 && !run.Input.empty()) {
       // A framing fault: a byte of the file changed, or the file cut short.
       if (Below(2) == 0) {
         run.Input[static_cast<std::size_t>(Below(static_cast<int>(run.Input.size())))] ^= static_cast<std::uint8_t>(1 + Below(255));
@@ -284,6 +286,7 @@ class TRunMaker {
 
   std::mt19937 Random;
   bool HostLimits;
+  bool VariableOnly;
 };
 
 // Every host call in one list, in the order made: messages (with their places) and progress
@@ -340,10 +343,10 @@ std::vector<TKernelLevel> Levels() {
   return levels;
 }
 
-void CompareLoops(int cases, unsigned firstSeed, bool hostLimits) {
+void CompareLoops(int cases, unsigned firstSeed, bool hostLimits, bool variableOnly = false) {
   std::mt19937 sizes(99);
   for (int n = 0; n < cases; ++n) {
-    const TRandomRun run = TRunMaker(firstSeed + static_cast<unsigned>(n), hostLimits).Make();
+    const TRandomRun run = TRunMaker(firstSeed + static_cast<unsigned>(n), hostLimits, variableOnly).Make();
     SCOPED_TRACE(testing::Message() << "case " << n << "\n" << run.Description);
     TTempDir dir;
     dir.Write("inst.txt", run.Instructions);
@@ -381,6 +384,11 @@ void CompareLoops(int cases, unsigned firstSeed, bool hostLimits) {
 }
 
 TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoop) { CompareLoops(200, 1000u, false); }
+
+// Records after RDWs and BDWs of both forms only: empty, cut inside any range, whole, with tails
+// past the layout, and framing faults anywhere, through the one-thread and the two-thread loops,
+// whose chunks cut records everywhere.
+TEST(DifferentialRun, VariableLoopsMatchTheRecordByRecordLoop) { CompareLoops(150, 9000u, false, true); }
 
 // Records up to 32,760 bytes with up to thousands of ranges, given in shuffled order.
 TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoopWithHostLimits) { CompareLoops(20, 5000u, true); }

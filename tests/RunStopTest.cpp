@@ -1,6 +1,7 @@
-// A run stopped through its host, in each record loop: the stop is seen once per block, the
-// output ends with the last whole record of the blocks handled and equals the start of a full
-// run's output, and the run closes with the stopping message and the summary of those records.
+// A run stopped through its host, in each record loop, over fixed-length records and records
+// after RDWs: the stop is seen once per block, the output ends with the last whole record of the
+// blocks handled and equals the start of a full run's output, and the run closes with the
+// stopping message and the summary of those records.
 // Opens that must never wait: FIFOs and devices that are not ready are refused at once.
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ struct TStopCase {
   const char* Name;
   bool RecordByRecord;
   TThreads Threads;
+  bool Rdw;  // the records after RDWs, read in chunks of as many records
 };
 
 std::ostream& operator<<(std::ostream& out, const TStopCase& c) { return out << c.Name; }
@@ -51,12 +53,13 @@ class RunStop : public testing::TestWithParam<TStopCase> {};
 constexpr int Records = 5000;
 constexpr int RecordsPerChunk = 100;
 
-TBytes StopInput() {
+TBytes StopInput(bool rdw = false) {
   TBytes input;
   for (int r = 1; r <= Records; ++r) {
     const std::uint8_t bad = r == 150 || r == 300 ? 0xA0 : 0x10;
     const TBytes record{0xC1, 0xC2, static_cast<std::uint8_t>(0xF0 + r % 10), 0x81, bad, 0x23, 0x4C,
                         0x40, 0x5B, 0x4B};
+    if (rdw) input.insert(input.end(), {0x00, 0x0E, 0x00, 0x00});
     input.insert(input.end(), record.begin(), record.end());
   }
   return input;
@@ -65,12 +68,13 @@ TBytes StopInput() {
 TEST_P(RunStop, EndsAtABlockWithWholeRecords) {
   const TStopCase& c = GetParam();
   TTempDir dir;
-  const std::string inst = dir.Write("inst.txt", "length=10\ncode=LF\n1,4,ebck,jis\n5,7,pac,string,2\n");
-  const std::string in = dir.Write("in.dat", StopInput());
+  const std::string inst = dir.Write("inst.txt", std::string(c.Rdw ? "format=rdw\n" : "") +
+                                                     "length=10\ncode=LF\n1,4,ebck,jis\n5,7,pac,string,2\n");
+  const std::string in = dir.Write("in.dat", StopInput(c.Rdw));
   TRunSettings settings;
   settings.RecordByRecord = c.RecordByRecord;
   settings.Loop.Threads = c.Threads;
-  settings.Loop.ChunkBytes = RecordsPerChunk * 10;
+  settings.Loop.ChunkBytes = RecordsPerChunk * (c.Rdw ? 14 : 10);
   settings.Loop.BlockBytes = 700;  // blocks end inside records
 
   TStoppingHost full(1 << 30);  // never
@@ -100,16 +104,19 @@ TEST_P(RunStop, StopBeforeTheFirstBlockWritesNothing) {
   settings.Loop.Threads = c.Threads;
   TStoppingHost host(1);
   const std::string out = dir.Path("out.dat");
-  EXPECT_EQ(RunConversion(out, dir.Write("in.dat", StopInput()), dir.Write("inst.txt", "length=10\n"), host, settings),
-            TRunStatus::Failed);
+  const std::string inst = dir.Write("inst.txt", c.Rdw ? "format=rdw\nlength=10\n" : "length=10\n");
+  EXPECT_EQ(RunConversion(out, dir.Write("in.dat", StopInput(c.Rdw)), inst, host, settings), TRunStatus::Failed);
   EXPECT_EQ(host.Messages, (TMessages{"変換を中止しました。", "入力レコードは 0件，出力レコードは 0件でした。"}));
   EXPECT_TRUE(test::ReadFile(out).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, RunStop,
-                         testing::Values(TStopCase{"RecordByRecord", true, TThreads::Never},
-                                         TStopCase{"BlockLoopAlone", false, TThreads::Never},
-                                         TStopCase{"BlockLoopOnTwoThreads", false, TThreads::Always}),
+                         testing::Values(TStopCase{"RecordByRecord", true, TThreads::Never, false},
+                                         TStopCase{"BlockLoopAlone", false, TThreads::Never, false},
+                                         TStopCase{"BlockLoopOnTwoThreads", false, TThreads::Always, false},
+                                         TStopCase{"RdwRecordByRecord", true, TThreads::Never, true},
+                                         TStopCase{"RdwBlockLoopAlone", false, TThreads::Never, true},
+                                         TStopCase{"RdwBlockLoopOnTwoThreads", false, TThreads::Always, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // With NeverBlockOnOpen a FIFO without its other end is refused at once for each of the three

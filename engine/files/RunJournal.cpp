@@ -27,8 +27,8 @@ void TRunJournal::ShowFieldMessage(const TFieldEvent& event,
   place.Kind = TPlaceKind::Field;
   place.Record = chunkFirst + event.Record + 1;
   place.Offset = (chunkFirst + event.Record) * RecordLength;
-  for (int i = 0; i < Instructions.EntryCount; ++i)
-    if (Instructions.Entries[i].StartColumn - 1 == segment.InOffset) place.Entry = &Instructions.Entries[i];
+  const std::int32_t entry = EntryOfSegment(Instructions, segment);
+  if (entry >= 0) place.Entry = &Instructions.Entries[static_cast<std::size_t>(entry)];
   const auto length = static_cast<std::size_t>(segment.InLength);
   if (event.BytesAt + length <= eventBytes.size()) {
     place.Bytes = eventBytes.data() + event.BytesAt;

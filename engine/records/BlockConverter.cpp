@@ -55,6 +55,12 @@ const std::string_view FieldMessages[5] = {MsgPackedSignInvalid, MsgPackedDigitI
                                            MsgZonedDigitInvalid, MsgIbmKanjiInvalid,
                                            MsgIbmKanjiSecondByteMissing};
 
+std::int32_t EntryOfSegment(const TConvInstructions& instructions, const TSegment& segment) {
+  for (std::int32_t i = 0; i < instructions.EntryCount; ++i)
+    if (instructions.Entries[static_cast<std::size_t>(i)].StartColumn - 1 == segment.InOffset) return i;
+  return -1;
+}
+
 TBlockConverter::TBlockConverter(const TConvInstructions& instructions, TKernelLevel level)
     : Loops(SegmentLoopsFor(level)), Careful(new std::uint8_t[MaxBatchRecords]) {
   PlanBlocks(instructions, BlockPlan);

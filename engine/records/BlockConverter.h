@@ -30,6 +30,9 @@ struct TFieldEvent {
 // The messages that number and IBM host kanji fields show.
 extern const std::string_view FieldMessages[5];
 
+// The conversion line whose range a segment converts: its index among the entries, -1 for none.
+std::int32_t EntryOfSegment(const TConvInstructions& instructions, const TSegment& segment);
+
 class TBlockConverter {
  public:
   // The most records of one batch.

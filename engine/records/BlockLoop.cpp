@@ -12,6 +12,7 @@
 
 #include "records/BlockConverter.h"
 #include "records/ParallelLoop.h"
+#include "records/VariableParallelLoop.h"
 #include "records/RecordLoops.h"
 #include "records/RecordPicker.h"
 #include "files/RunJournal.h"
@@ -130,11 +131,13 @@ class TBlockLoop {
 
 TLoopResult RunBlockLoop(const TConvInstructions& instructions, TInputFile& input,
                          TOutputFile& output, TRunHost& host, const TLoopOptions& options) {
-  if (instructions.RecordFormat != 'f') return RunVariableBlockLoop(instructions, input, output, host, options);
   if (ParallelLoopPays(instructions, input, output, options)) {
-    if (const std::optional<TLoopResult> result = RunParallelLoop(instructions, input, output, host, options))
+    if (const std::optional<TLoopResult> result =
+            instructions.RecordFormat != 'f' ? RunVariableParallelLoop(instructions, input, output, host, options)
+                                             : RunParallelLoop(instructions, input, output, host, options))
       return *result;
   }
+  if (instructions.RecordFormat != 'f') return RunVariableBlockLoop(instructions, input, output, host, options);
   return std::make_unique<TBlockLoop>(instructions, input, output, host, options)->Run();
 }
 

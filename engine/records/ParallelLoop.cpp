@@ -351,8 +351,10 @@ bool ParallelLoopPays(const TConvInstructions& instructions, const TInputFile& i
   const auto length = static_cast<std::size_t>(instructions.RecordLength);
   const std::size_t chunk = std::max<std::size_t>(1, options.ChunkBytes / length) * length;
   const std::size_t processors = ProcessorCount();
+  // The one-thread loop over variable-length records writes on a thread of its own: it takes a
+  // second core as much as two threads do, whether one is free or not.
   return processors >= 2 && static_cast<std::size_t>(std::max<std::int64_t>(0, input.Size())) > 4 * chunk &&
-         CoreFree(processors);
+         (instructions.RecordFormat != 'f' || CoreFree(processors));
 }
 
 std::optional<TLoopResult> RunParallelLoop(const TConvInstructions& instructions, TInputFile& input,

@@ -12,7 +12,7 @@ namespace qorv {
 
 // Whether the run goes on two threads: both files must allow reads and writes at any offset;
 // then as the options ask, or, by default, when the machine has a second core that is free at the
-// start and the input holds more than a few chunks.
+// start (for fixed-length records) and the input holds more than a few chunks.
 bool ParallelLoopPays(const TConvInstructions& instructions, const TInputFile& input,
                       const TOutputFile& output, const TLoopOptions& options);
 

@@ -109,6 +109,9 @@ class TRecordByRecord {
         if (RecordsRead == 0) return TLoopEnd::FirstReadFailed;
         return Flush() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
       }
+      // Asked before each chunk is read, as the fixed-length loop asks: every record so far is
+      // whole in the output.
+      if (Host.StopRequested()) return Flush() ? TLoopEnd::Stopped : TLoopEnd::WriteFailed;
       base += static_cast<std::int64_t>(buffer.Drop(static_cast<std::size_t>(walker.Position() - base)));
       buffer.Fill(Input, ChunkBytes);
     }

@@ -39,8 +39,8 @@ TFrameStep TDescriptorWalker::Stop(TFrameStep step, std::int64_t at) {
   return step;
 }
 
-TFrameStep TDescriptorWalker::Next(const std::uint8_t* bytes, std::int64_t base, std::size_t size,
-                                   bool atEnd, TFrame& frame) {
+TFrameStep TDescriptorWalker::NextCarefully(const std::uint8_t* bytes, std::int64_t base, std::size_t size,
+                                            bool atEnd, TFrame& frame) {
   const std::int64_t held = base + static_cast<std::int64_t>(size);
   const std::uint8_t* at = bytes + (Position_ - base);
   if (Blocked && (BlockEnd < 0 || Position_ == BlockEnd)) {

@@ -42,7 +42,24 @@ class TDescriptorWalker {
   // them, starting at or before Position()); `atEnd` when the file ends right after them. On
   // Record, `frame` is set and its data lies wholly in `bytes`.
   TFrameStep Next(const std::uint8_t* bytes, std::int64_t base, std::size_t size, bool atEnd,
-                  TFrame& frame);
+                  TFrame& frame) {
+    // The common step, inline: a sound RDW whose record lies wholly in the bytes held (and in its
+    // block). Anything else, the same RDW included, goes the careful way.
+    const std::int64_t held = base + static_cast<std::int64_t>(size);
+    if (held - Position_ >= DescriptorBytes && (!Blocked || BlockEnd - Position_ >= DescriptorBytes)) {
+      const std::uint8_t* word = bytes + (Position_ - base);
+      const std::int64_t length = word[0] << 8 | word[1];
+      const std::int64_t end = Position_ + length;
+      if ((word[2] | word[3]) == 0 && length >= DescriptorBytes && length <= MaxDescribedLength &&
+          end <= held && (!Blocked || end <= BlockEnd)) {
+        frame.Offset = Position_;
+        frame.Length = static_cast<std::int32_t>(length - DescriptorBytes);
+        Position_ = end;
+        return TFrameStep::Record;
+      }
+    }
+    return NextCarefully(bytes, base, size, atEnd, frame);
+  }
 
   // The file offset of the first byte not yet taken: bytes before it are no longer needed.
   std::int64_t Position() const { return Position_; }
@@ -53,6 +70,8 @@ class TDescriptorWalker {
   std::int64_t FaultOffset() const { return Fault_; }
 
  private:
+  TFrameStep NextCarefully(const std::uint8_t* bytes, std::int64_t base, std::size_t size, bool atEnd,
+                           TFrame& frame);
   TFrameStep Stop(TFrameStep step, std::int64_t at);
 
   bool Blocked;

@@ -179,6 +179,8 @@ class TVariableLoop {
         if (RecordsRead == 0) return TLoopEnd::FirstReadFailed;
         return Finish() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
       }
+      // Asked before each chunk is read, where the record-by-record loop asks.
+      if (Host.StopRequested()) return Finish() ? TLoopEnd::Stopped : TLoopEnd::WriteFailed;
       base += static_cast<std::int64_t>(buffer.Drop(static_cast<std::size_t>(walker.Position() - base)));
       buffer.Fill(Input, ChunkBytes);
     }
@@ -256,8 +258,7 @@ class TVariableLoop {
   void HoldFieldEvent(const TFieldEvent& event, std::int64_t record, std::int64_t offset) {
     const TSegment& segment = Converter->Plan().Segments[event.Segment];
     TCall call{false, static_cast<std::int32_t>(event.Message)};
-    for (int i = 0; i < Instructions.EntryCount; ++i)
-      if (Instructions.Entries[i].StartColumn - 1 == segment.InOffset) call.Entry = i;
+    call.Entry = EntryOfSegment(Instructions, segment);
     call.Record = record;
     call.Offset = offset;
     call.BytesAt = CallBytes.size();

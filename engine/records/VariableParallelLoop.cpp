@@ -1,0 +1,556 @@
+// Records after descriptor words on two threads. The input is cut into chunks as the one-thread
+// loop reads it: chunk c reads ChunkBytes more than chunk c - 1 did. A thread takes the next chunk,
+// waits until the chunk before it is framed, reads its bytes from where the walker stands and
+// frames its whole records (reading and framing go one chunk after the other, and are cheap);
+// then, while the other thread frames the next chunk, it converts its records (the layout's
+// bytes of those that hold every range a batch at a time through the block converter, the others
+// through the reference conversion), waits until the output offset of its chunk is known (the
+// chunks before it converted), writes its output there, and hands what its records show over to
+// the calling thread, which shows it chunk by chunk in order, as a record-by-record run shows it.
+
+#include "records/VariableParallelLoop.h"
+
+#include <algorithm>
+#include <climits>  // INT64_MAX
+#include <condition_variable>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "Messages.h"
+#include "records/BlockConverter.h"
+#include "records/PlainRecord.h"
+#include "records/RangePlan.h"
+#include "records/RecordFraming.h"
+#include "records/RecordSelector.h"
+#include "records/VariableRecords.h"
+
+namespace qorv {
+namespace {
+
+// Chunks at most between the one being shown and the last one taken.
+constexpr std::size_t ChunkSlots = 4;
+
+// Calls at most waiting to be shown before a thread takes another chunk: a file of faults in
+// every field keeps the memory bounded while the messages are shown.
+constexpr std::size_t CallsWaiting = std::size_t{1} << 20;
+
+// The messages a record can show: those of the fields, at the indexes of the block converter's
+// events, then the cut number range.
+const std::string_view CallMessages[] = {FieldMessages[0], FieldMessages[1], FieldMessages[2],
+                                         FieldMessages[3], FieldMessages[4], MsgRecordEndsInNumber};
+static_assert(std::size(CallMessages) == std::size(FieldMessages) + 1,
+              "every field message of the block converter has its index here");
+
+// What a record shows, held until its chunk's turn: a progress position, or a message of
+// CallMessages; with the record's number in its chunk and the input offset of its RDW, the place
+// of the message, with the range's entry (-1 for none) and its bytes, kept among the chunk's call
+// bytes as the input they came from is gone when the call is shown.
+struct TCall {
+  bool Progress;
+  std::int32_t Value;
+  std::int32_t Record;
+  std::int64_t InputOffset;
+  std::int32_t Entry = -1;
+  std::size_t BytesAt = 0;
+  std::size_t ByteCount = 0;
+};
+
+// Takes the messages of the reference conversion of one record as calls, with the place that the
+// loop and the conversion set.
+class TCallHost final : public TRunHost {
+ public:
+  void ShowRunMessage(std::string_view text) override {
+    std::int32_t message = 0;
+    while (message + 1 < static_cast<std::int32_t>(std::size(CallMessages)) && CallMessages[message] != text)
+      ++message;
+    TCall call{false, message, Record, InputOffset};
+    call.Entry = Place.Entry != nullptr ? static_cast<std::int32_t>(Place.Entry - Entries) : -1;
+    call.BytesAt = Bytes->size();
+    call.ByteCount = Place.Bytes != nullptr ? Place.ByteCount : 0;
+    if (Place.Bytes != nullptr) Bytes->insert(Bytes->end(), Place.Bytes, Place.Bytes + Place.ByteCount);
+    Calls->push_back(call);
+  }
+  void SetProgress(int) override {}
+  std::vector<TCall>* Calls = nullptr;
+  std::vector<std::uint8_t>* Bytes = nullptr;
+  const TConvEntry* Entries = nullptr;
+  std::int32_t Record = 0;
+  std::int64_t InputOffset = 0;
+  TMessagePlace Place;
+};
+
+// How the framing of a chunk ended.
+enum class TChunkEnd { More, End, Fault, ReadFailed };
+
+class TVariableParallelLoop {
+ public:
+  TVariableParallelLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
+                        TRunHost& host, const TLoopOptions& options)
+      : Instructions(instructions),
+        Input(input),
+        Output(output),
+        Options(options),
+        Host(host),
+        Walker(instructions.RecordFormat, 0, input.Size()) {
+    Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
+    for (int i = 0; i < instructions.EntryCount; ++i) {
+      Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
+      Layout = std::max(Layout, instructions.Entries[i].EndColumn);
+    }
+    switch (instructions.LineEnd) {
+      case 'd': LineEnd[0] = 0x0D; LineEnd[1] = 0x0A; LineEndLength = 2; break;
+      case 'm': LineEnd[0] = 0x0D; LineEndLength = 1; break;
+      case 'u': LineEnd[0] = 0x0A; LineEndLength = 1; break;
+      default: break;
+    }
+    Head = LineEndLength == 0 ? DescriptorBytes : 0;
+    // With room for the two line-end bytes stored after every record.
+    LongestRecord = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans)) + 2;
+    BlockBytes = OutputBlockBytes(options, LongestRecord - 2 + static_cast<std::size_t>(LineEndLength));
+    InputLength = input.Size();
+    if (Layout > 0) {
+      // The layout up to the end of its last range, with no line end: every batched record
+      // converts into LayoutOutput bytes, and its bytes beyond are copied.
+      LayoutInstructions = std::make_unique<TConvInstructions>(instructions);
+      LayoutInstructions->RecordLength = Layout;
+      LayoutInstructions->LineEnd = '0';
+    }
+  }
+
+  std::optional<TLoopResult> Run() {
+    if (Host.StopRequested()) {
+      TLoopResult stopped;
+      stopped.End = TLoopEnd::Stopped;
+      return stopped;
+    }
+    TThreadState caller(*this);
+    TThreadState helper(*this);
+    std::thread worker;
+    try {
+      worker = std::thread([this, &helper] { Work(helper); });
+    } catch (const std::system_error&) {
+      return std::nullopt;
+    }
+    TLoopResult result;
+    result.End = Lead(caller);
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      Stop = true;
+    }
+    Wake.notify_all();
+    worker.join();
+    // A chunk after a failed write may have been written: the file keeps what lies before the
+    // failure, as if the writes had gone one after the other.
+    if (FailedAt != INT64_MAX) Output.Truncate(FailedAt);
+    // Chunks after the last one shown may have been written: a stopped run keeps only the records
+    // it showed.
+    if (result.End == TLoopEnd::Stopped && !Output.Truncate(StoppedAt)) result.End = TLoopEnd::WriteFailed;
+    if (result.End == TLoopEnd::FramingFault) result.FaultOffset = FaultOffset;
+    result.RecordsRead = RecordsRead;
+    result.RecordsWritten = RecordsWritten;
+    return result;
+  }
+
+ private:
+  // A record framed in a chunk: where its data lies in the chunk's bytes, how long it is, its end
+  // in the input, and its place in the batch (NotKept, Alone: converted at its turn).
+  struct TFramed {
+    std::size_t At;
+    std::int32_t Length;
+    std::int32_t Slot;
+    std::int64_t End;
+  };
+  static constexpr std::int32_t NotKept = -1;
+  static constexpr std::int32_t Alone = -2;
+  static std::int64_t RdwOffset(const TFramed& record) { return record.End - record.Length - DescriptorBytes; }
+
+  // What a thread owns: its converter and the buffers of the chunk it handles, grown (rarely)
+  // and never given back.
+  struct TThreadState {
+    explicit TThreadState(const TVariableParallelLoop& loop) {
+      InCapacity = loop.Options.ChunkBytes + MaxDescribedLength;
+      In.reset(new std::uint8_t[InCapacity]);
+      OutCapacity = 2 * loop.Options.ChunkBytes + loop.LongestRecord;
+      Out.reset(new std::uint8_t[OutCapacity]);
+      if (loop.LayoutInstructions) {
+        Converter = std::make_unique<TBlockConverter>(*loop.LayoutInstructions, loop.Options.Kernels);
+        LayoutOutput = static_cast<std::size_t>(Converter->Plan().OutputLength);
+        const auto layout = static_cast<std::size_t>(loop.Layout);
+        // Zeroed once, so the read-ahead past the last record never meets unset bytes.
+        BatchIn.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * layout + BatchPad]());
+        BatchOut.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * LayoutOutput]);
+      }
+    }
+    std::unique_ptr<TBlockConverter> Converter;
+    std::size_t LayoutOutput = 0;
+    std::unique_ptr<std::uint8_t[]> BatchIn;
+    std::unique_ptr<std::uint8_t[]> BatchOut;
+    std::unique_ptr<std::uint8_t[]> In;  // the chunk's bytes, from the walker's position on
+    std::size_t InCapacity = 0;
+    std::unique_ptr<std::uint8_t[]> Out;  // the chunk's output
+    std::size_t OutCapacity = 0;
+    std::vector<TFramed> Frames;
+    std::vector<TFieldEvent> Events;
+    std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
+    TCallHost CallHost;
+  };
+
+  // A chunk between its framing and its showing. Its lists keep their room from one chunk of the
+  // slot to the next.
+  struct TChunk {
+    bool Converted = false;  // its output's size known
+    bool Done = false;       // written
+    std::int64_t FirstRecord = 0;
+    std::size_t Records = 0;
+    TChunkEnd End = TChunkEnd::More;
+    std::size_t OutputSize = 0;
+    std::int64_t OutputOffset = 0;  // known once every chunk before it is converted
+    std::vector<TCall> Calls;
+    std::vector<std::uint8_t> CallBytes;  // the input bytes of the fields of Calls
+    // For each record written, in order: the end of its output (counted from the chunk's first
+    // output byte) and its number in the chunk; after such a record a block of output may be
+    // complete.
+    std::vector<std::uint32_t> KeptEnds;
+    std::vector<std::int32_t> KeptRecords;
+  };
+
+  TChunk& Slot(std::size_t number) { return Chunks[number % ChunkSlots]; }
+
+  // A thread's part: takes chunks while there are any.
+  void Work(TThreadState& state) {
+    for (;;) {
+      std::size_t number;
+      {
+        std::unique_lock<std::mutex> guard(Lock);
+        Wake.wait(guard, [&] {
+          return Stop || NextChunk > LastChunk ||
+                 (NextChunk < Shown + ChunkSlots && CallsToShow < CallsWaiting);
+        });
+        if (Stop || NextChunk > LastChunk) return;
+        number = NextChunk++;
+      }
+      if (!Handle(state, number)) return;
+    }
+  }
+
+  // Frames, converts and writes one chunk; false when the run is to stop.
+  bool Handle(TThreadState& state, std::size_t number) {
+    TDescriptorWalker walker(Instructions.RecordFormat, 0, -1);
+    std::int64_t readEnd;
+    std::int64_t firstRecord;
+    {
+      std::unique_lock<std::mutex> guard(Lock);
+      Wake.wait(guard, [&] { return Stop || Framed == number || number > LastChunk; });
+      if (Stop || number > LastChunk) return false;  // after the last chunk: nothing to read
+      walker = Walker;
+      readEnd = ReadEnd;
+      firstRecord = FramedRecords;
+    }
+    // The bytes the one-thread loop holds at this chunk: those not yet framed, and a chunk more.
+    const std::int64_t from = walker.Position();
+    const auto wanted = static_cast<std::size_t>(readEnd - from) + Options.ChunkBytes;
+    if (wanted > state.InCapacity) {
+      state.InCapacity = wanted;
+      state.In.reset(new std::uint8_t[wanted]);
+    }
+    bool failed = false;
+    const std::size_t got = Input.ReadAt(from, state.In.get(), wanted, failed);
+    const bool atEnd = got < wanted && !failed;
+    state.Frames.clear();
+    TFrame frame;
+    TFrameStep step;
+    while ((step = walker.Next(state.In.get(), from, got, atEnd, frame)) == TFrameStep::Record)
+      state.Frames.push_back({static_cast<std::size_t>(frame.Offset + DescriptorBytes - from), frame.Length, 0,
+                              frame.Offset + DescriptorBytes + frame.Length});
+    const TChunkEnd end = step == TFrameStep::End     ? TChunkEnd::End
+                          : step == TFrameStep::Fault ? TChunkEnd::Fault
+                          : failed                    ? TChunkEnd::ReadFailed
+                                                      : TChunkEnd::More;
+    TChunk& chunk = Slot(number);
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      chunk.Converted = false;
+      chunk.Done = false;
+      chunk.FirstRecord = firstRecord;
+      chunk.Records = state.Frames.size();
+      chunk.End = end;
+      Walker = walker;
+      ReadEnd = from + static_cast<std::int64_t>(wanted);
+      FramedRecords += static_cast<std::int64_t>(state.Frames.size());
+      ++Framed;
+      if (end != TChunkEnd::More) LastChunk = number;
+      if (end == TChunkEnd::Fault) FaultOffset = walker.FaultOffset();
+    }
+    Wake.notify_all();
+
+    const std::size_t size = Convert(state, chunk);
+
+    std::int64_t offset;
+    {
+      std::unique_lock<std::mutex> guard(Lock);
+      chunk.Converted = true;
+      chunk.OutputSize = size;
+      // The output offsets of the chunks converted one after the other.
+      while (Counted < Framed && Slot(Counted).Converted) {
+        Slot(Counted).OutputOffset = CountedOutput;
+        CountedOutput += static_cast<std::int64_t>(Slot(Counted).OutputSize);
+        ++Counted;
+      }
+      Wake.notify_all();
+      Wake.wait(guard, [&] { return Stop || Counted > number; });
+      if (Stop) return false;
+      offset = chunk.OutputOffset;
+    }
+    const std::size_t written = Output.WriteAt(offset, state.Out.get(), size);
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      if (written < size) FailedAt = std::min(FailedAt, offset + static_cast<std::int64_t>(written));
+      CallsToShow += chunk.Calls.size();
+      chunk.Done = true;
+    }
+    Wake.notify_all();
+    return true;
+  }
+
+  // A message of the batch's conversion, held as a call of the chunk with its place.
+  void HoldFieldEvent(TThreadState& state, TChunk& chunk, const TFieldEvent& event, std::int32_t record,
+                      std::int64_t offset) {
+    const TSegment& segment = state.Converter->Plan().Segments[event.Segment];
+    TCall call{false, static_cast<std::int32_t>(event.Message), record, offset};
+    call.Entry = EntryOfSegment(Instructions, segment);
+    call.BytesAt = chunk.CallBytes.size();
+    const auto length = static_cast<std::size_t>(segment.InLength);
+    if (event.BytesAt + length <= state.EventBytes.size()) {
+      call.ByteCount = length;
+      const auto from = state.EventBytes.begin() + event.BytesAt;
+      chunk.CallBytes.insert(chunk.CallBytes.end(), from, from + static_cast<std::ptrdiff_t>(length));
+    }
+    chunk.Calls.push_back(call);
+  }
+
+  // Converts the records framed in the thread's chunk into its output, and puts what each shows
+  // in the chunk's calls, in order; returns the bytes of output.
+  std::size_t Convert(TThreadState& state, TChunk& chunk) {
+    chunk.Calls.clear();
+    chunk.CallBytes.clear();
+    chunk.KeptEnds.resize(state.Frames.size());
+    chunk.KeptRecords.resize(state.Frames.size());
+    std::size_t kept = 0;
+    state.CallHost.Calls = &chunk.Calls;
+    state.CallHost.Bytes = &chunk.CallBytes;
+    state.CallHost.Entries = Instructions.Entries.data();
+    const TRecordSelector& selector = Instructions.Selector;
+    const bool selective = selector.Enabled == '1';
+    const std::uint8_t* in = state.In.get();
+    std::size_t held = 0;
+    for (std::size_t from = 0; from < state.Frames.size();) {
+      // A batch: the layout's bytes of the kept records that hold it, side by side.
+      std::int32_t batched = 0;
+      std::size_t to = from;
+      for (; to < state.Frames.size() && batched < static_cast<std::int32_t>(TBlockConverter::MaxBatchRecords); ++to) {
+        TFramed& record = state.Frames[to];
+        const std::uint8_t* data = in + record.At;
+        const bool kept = !selective || (record.Length >= selector.EndColumn && CarriesKey(selector, data));
+        record.Slot = kept ? Alone : NotKept;
+        if (kept && Layout > 0 && record.Length >= Layout) {
+          std::memcpy(state.BatchIn.get() + static_cast<std::size_t>(batched) * static_cast<std::size_t>(Layout), data,
+                      static_cast<std::size_t>(Layout));
+          record.Slot = batched++;
+        }
+      }
+      state.Events.clear();
+      state.EventBytes.clear();
+      if (batched > 0)
+        state.Converter->Convert(state.BatchIn.get(), static_cast<std::size_t>(batched), state.BatchOut.get(), 0,
+                                 nullptr, 0, state.Events, &state.EventBytes);
+      // The records in order: progress, messages, output.
+      std::size_t event = 0;
+      for (std::size_t r = from; r < to; ++r) {
+        const TFramed& record = state.Frames[r];
+        const std::int64_t read = chunk.FirstRecord + static_cast<std::int64_t>(r) + 1;
+        if (read % 100 == 0) {
+          const int position = ProgressAt(record.End, 1, InputLength);
+          if (position >= 0)
+            chunk.Calls.push_back({true, position, static_cast<std::int32_t>(r), RdwOffset(record)});
+        }
+        if (record.Slot == NotKept) continue;
+        if (state.OutCapacity - held < LongestRecord) Grow(state, held);
+        std::uint8_t* out = state.Out.get() + held;
+        const std::uint8_t* data = in + record.At;
+        int pos = Head;
+        if (record.Slot == Alone) {
+          state.CallHost.Record = static_cast<std::int32_t>(r);
+          state.CallHost.InputOffset = RdwOffset(record);
+          pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, data, record.Length, out + Head,
+                                    state.CallHost, Instructions.Entries.data(), &state.CallHost.Place);
+        } else {
+          for (; event < state.Events.size() && state.Events[event].Record == static_cast<std::uint32_t>(record.Slot);
+               ++event)
+            HoldFieldEvent(state, chunk, state.Events[event], static_cast<std::int32_t>(r), RdwOffset(record));
+          std::memcpy(out + pos, state.BatchOut.get() + static_cast<std::size_t>(record.Slot) * state.LayoutOutput,
+                      state.LayoutOutput);
+          pos += static_cast<int>(state.LayoutOutput);
+          const std::int32_t tail = record.Length - Layout;
+          std::memcpy(out + pos, data + Layout, static_cast<std::size_t>(tail));
+          pos += tail;
+        }
+        if (Head > 0) PutRecordDescriptor(out, pos);
+        out[pos] = LineEnd[0];
+        out[pos + 1] = LineEnd[1];
+        pos += LineEndLength;
+        held += static_cast<std::size_t>(pos);
+        chunk.KeptEnds[kept] = static_cast<std::uint32_t>(held);
+        chunk.KeptRecords[kept++] = static_cast<std::int32_t>(r);
+      }
+      from = to;
+    }
+    chunk.KeptEnds.resize(kept);
+    chunk.KeptRecords.resize(kept);
+    return held;
+  }
+
+  // Doubles the thread's output area, keeping the `held` bytes in it.
+  static void Grow(TThreadState& state, std::size_t held) {
+    std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[2 * state.OutCapacity]);
+    std::memcpy(larger.get(), state.Out.get(), held);
+    state.Out = std::move(larger);
+    state.OutCapacity *= 2;
+  }
+
+  // The calling thread: shows the chunks in order, and handles chunks itself while the next one
+  // to show is not ready. The chunk being shown is the calling thread's until it counts it shown.
+  TLoopEnd Lead(TThreadState& state) {
+    for (;;) {
+      std::size_t number;
+      bool take = false;
+      std::int64_t failedAt;
+      {
+        std::unique_lock<std::mutex> guard(Lock);
+        Wake.wait(guard, [&] {
+          return Slot(Shown).Done || (NextChunk <= LastChunk && NextChunk < Shown + ChunkSlots);
+        });
+        number = Shown;
+        if (!Slot(number).Done) {
+          take = true;
+          number = NextChunk++;
+        }
+        failedAt = FailedAt;
+      }
+      if (take) {
+        Handle(state, number);
+        continue;
+      }
+      const TChunk& shown = Slot(number);
+      // Every block these records complete lies in this chunk or before it, whose writes are all
+      // done: the first block not written whole is the one that holds the first byte not
+      // written, and the record whose output reaches its end is the last one shown.
+      const auto block = static_cast<std::int64_t>(BlockBytes);
+      const std::int64_t failedBlockEnd = failedAt == INT64_MAX ? INT64_MAX : (failedAt / block + 1) * block;
+      std::size_t written = shown.KeptEnds.size();
+      std::int32_t through = static_cast<std::int32_t>(shown.Records) - 1;
+      const bool failed = !shown.KeptEnds.empty() &&
+                          failedBlockEnd - shown.OutputOffset <= static_cast<std::int64_t>(shown.OutputSize);
+      if (failed) {
+        written = 0;
+        while (written + 1 < shown.KeptEnds.size() && shown.OutputOffset + shown.KeptEnds[written] < failedBlockEnd)
+          ++written;
+        through = shown.KeptRecords[written++];
+      }
+      for (const TCall& call : shown.Calls) {
+        if (call.Record > through) break;
+        if (call.Progress) {
+          Host.SetProgress(call.Value);
+          continue;
+        }
+        TMessagePlace place;
+        place.Kind = TPlaceKind::Field;
+        place.Record = shown.FirstRecord + call.Record + 1;
+        place.Offset = call.InputOffset;
+        place.Entry = call.Entry >= 0 ? &Instructions.Entries[static_cast<std::size_t>(call.Entry)] : nullptr;
+        place.Bytes = call.ByteCount > 0 ? shown.CallBytes.data() + call.BytesAt : nullptr;
+        place.ByteCount = call.ByteCount;
+        Host.ShowPlacedMessage(CallMessages[call.Value], place);
+      }
+      RecordsRead = shown.FirstRecord + through + 1;
+      RecordsWritten += static_cast<std::int64_t>(written);
+      if (failed) return TLoopEnd::WriteFailed;
+      const std::int64_t total = shown.OutputOffset + static_cast<std::int64_t>(shown.OutputSize);
+      const TChunkEnd end = shown.End;
+      bool last;
+      {
+        std::lock_guard<std::mutex> guard(Lock);
+        CallsToShow -= shown.Calls.size();
+        // The slot waits empty for the chunk ChunkSlots on.
+        Slot(number).Done = false;
+        Slot(number).Converted = false;
+        ++Shown;
+        last = number == LastChunk;
+      }
+      Wake.notify_all();
+      if (!last && Host.StopRequested()) {
+        StoppedAt = total;
+        return total > failedAt ? TLoopEnd::WriteFailed : TLoopEnd::Stopped;
+      }
+      if (!last) continue;
+      // The end of the records: the last piece of a block, as the one-thread loop writes it.
+      if (end == TChunkEnd::ReadFailed && RecordsRead == 0) return TLoopEnd::FirstReadFailed;
+      if (total > failedAt) return TLoopEnd::WriteFailed;
+      switch (end) {
+        case TChunkEnd::ReadFailed: return TLoopEnd::LaterReadFailed;
+        case TChunkEnd::Fault: return TLoopEnd::FramingFault;
+        default: return TLoopEnd::Finished;
+      }
+    }
+  }
+
+  const TConvInstructions& Instructions;
+  TInputFile& Input;
+  TOutputFile& Output;
+  TLoopOptions Options;
+  TRunHost& Host;
+  std::vector<TRangePlan> Plans;  // one per conversion line, sized by the instruction file
+  std::unique_ptr<TConvInstructions> LayoutInstructions;  // the layout up to its last range's end
+  std::int32_t Layout = 0;  // the end of the last range: the bytes a batched record converts
+  std::uint8_t LineEnd[2] = {};
+  int LineEndLength = 0;
+  int Head = 0;  // the output RDW's bytes, where there is no line end
+  std::size_t LongestRecord = 0;  // the room an output record may take
+  std::size_t BlockBytes = 0;     // the blocks of the one-thread loop: where its writes end
+  std::int64_t InputLength = 0;
+  std::int64_t RecordsRead = 0;
+  std::int64_t RecordsWritten = 0;
+  std::int64_t StoppedAt = 0;  // the end of the output of the last chunk shown, once stopped
+
+  // Shared by the two threads, under Lock.
+  std::mutex Lock;
+  std::condition_variable Wake;
+  TChunk Chunks[ChunkSlots];
+  TDescriptorWalker Walker;            // where the chunk after the last one framed starts
+  std::int64_t ReadEnd = 0;            // the input read up to there, by the one-thread loop's reads
+  std::int64_t FramedRecords = 0;      // the records of the chunks framed
+  std::int64_t FaultOffset = -1;
+  std::size_t NextChunk = 0;           // the next chunk to take
+  std::size_t LastChunk = SIZE_MAX;    // the chunk that ends the input, once framed
+  std::size_t Framed = 0;              // chunks framed
+  std::size_t Counted = 0;             // chunks whose output offsets are known
+  std::int64_t CountedOutput = 0;      // the output of those chunks
+  std::size_t Shown = 0;               // chunks shown by the calling thread
+  std::int64_t FailedAt = INT64_MAX;   // the first output byte not written
+  std::size_t CallsToShow = 0;         // calls of chunks done and not yet shown
+  bool Stop = false;
+};
+
+}  // namespace
+
+std::optional<TLoopResult> RunVariableParallelLoop(const TConvInstructions& instructions, TInputFile& input,
+                                                   TOutputFile& output, TRunHost& host,
+                                                   const TLoopOptions& options) {
+  return std::make_unique<TVariableParallelLoop>(instructions, input, output, host, options)->Run();
+}
+
+}  // namespace qorv
