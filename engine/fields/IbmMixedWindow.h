@@ -50,16 +50,25 @@ constexpr TMixedWindow PlanMixedWindow(std::uint64_t so, std::uint64_t si, int l
 
 // Looks up the pairs of `leads` (bits of the bytes from `in`) in the Shift_JIS table and stores
 // them over `out`; false if some pair has no code (its bytes then are left to the careful path).
+// A load, a look-up and a store a pair, in the swapped table on a little-endian processor.
 inline bool StoreMixedPairs(const std::uint8_t* in, std::uint8_t* out, std::uint64_t leads) {
-  bool found = true;
+  std::uint32_t missing = 0;  // bit 31 set by a code 0
   for (; leads != 0; leads &= leads - 1) {
     const int at = std::countr_zero(leads);
-    const std::uint16_t code = IbmKanjiSjisTable[in[at] * 256 + in[at + 1]];
-    found &= code != 0;
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)};
-    std::memcpy(out + at, bytes, 2);
+    std::uint16_t code;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::uint16_t pair;
+      std::memcpy(&pair, in + at, 2);
+      code = IbmKanjiSjisSwapped[pair];
+      std::memcpy(out + at, &code, 2);
+    } else {
+      code = IbmKanjiSjisTable[in[at] * 256 + in[at + 1]];
+      const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code)};
+      std::memcpy(out + at, bytes, 2);
+    }
+    missing |= std::uint32_t{code} - 1;
   }
-  return found;
+  return (missing >> 31) == 0;
 }
 
 }  // namespace qorv

@@ -13,6 +13,9 @@
 namespace qorv {
 namespace {
 
+// With BMI1 besides, for the plan's and-nots and bit counts.
+#define QORV_AVX2_BMI __attribute__((target("avx2,bmi,bmi2")))
+
 using avx2::CopyShort;
 using avx2::Width;
 
@@ -30,7 +33,7 @@ QORV_AVX2 inline std::uint64_t ByteMask(__m256i low, __m256i high, __m256i code)
 
 }  // namespace
 
-QORV_AVX2 void avx2::IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch) {
+QORV_AVX2_BMI void avx2::IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch) {
   TTableRows rows;
   PrepareRows(*segment.Table, rows);
   const __m256i shiftOut = _mm256_set1_epi8(ShiftOut), shiftIn = _mm256_set1_epi8(ShiftIn);

@@ -11,8 +11,14 @@
 #include "kernels/avx512/Avx512Target.h"
 
 namespace qorv {
+namespace {
 
-QORV_AVX512 void avx512::IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch) {
+// With BMI1 besides: g++ works the plan's and-nots out in mask registers without its ANDN.
+#define QORV_AVX512_BMI __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi,bmi,bmi2")))
+
+}  // namespace
+
+QORV_AVX512_BMI void avx512::IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch) {
   const avx512::TTable table = avx512::LoadTable(segment.Table->data());
   const __m512i shiftOut = _mm512_set1_epi8(ShiftOut), shiftIn = _mm512_set1_epi8(ShiftIn);
   const __m512i space = _mm512_set1_epi8(ShiftSpace);
@@ -29,11 +35,8 @@ QORV_AVX512 void avx512::IbmMixedLoop(const TSegment& segment, const TRecordBatc
       const int count = std::min(left, 64);
       const std::uint64_t valid = count >= 64 ? ~0ULL : (1ULL << count) - 1;
       const __m512i v = wideReads ? _mm512_loadu_si512(in + at) : _mm512_maskz_loadu_epi8(valid, in + at);
-      // The masks in general registers: g++ would otherwise work the plan out in mask registers,
-      // whose moves and logic cost more on some processors.
-      std::uint64_t so = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, shiftOut)) & valid;
-      std::uint64_t si = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, shiftIn)) & valid;
-      asm("" : "+r"(so), "+r"(si));
+      const std::uint64_t so = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, shiftOut)) & valid;
+      const std::uint64_t si = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(v, shiftIn)) & valid;
       const TMixedWindow window = PlanMixedWindow(so, si, count, doubleBytes, left > 64);
       const __m512i bytes = _mm512_mask_blend_epi8(so | si, avx512::LookUp(table, v, _mm512_movepi8_mask(v)), space);
       if (segment.OutRoom - at >= 64) {
