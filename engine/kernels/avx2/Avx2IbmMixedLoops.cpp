@@ -5,8 +5,6 @@
 #include "kernels/SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <algorithm>
-
 #include "fields/IbmMixedWindow.h"
 #include "kernels/avx2/Avx2Target.h"
 
@@ -33,58 +31,45 @@ QORV_AVX2 inline std::uint64_t ByteMask(__m256i low, __m256i high, __m256i code)
 
 }  // namespace
 
-QORV_AVX2_BMI void avx2::IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch) {
+[[gnu::flatten]] QORV_AVX2_BMI void avx2::IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch) {
   TTableRows rows;
   PrepareRows(*segment.Table, rows);
   const __m256i shiftOut = _mm256_set1_epi8(ShiftOut), shiftIn = _mm256_set1_epi8(ShiftIn);
   const __m256i space = _mm256_set1_epi8(ShiftSpace);
-  const int length = segment.InLength;
   // A window reads 64 bytes from a byte of the field, so at most 63 past its end.
   const bool wideReads = batch.InPad >= 2 * Width;
-  const std::uint8_t* in = batch.In + segment.InOffset;
-  std::uint8_t* out = batch.Out + segment.OutOffset;
-  for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
-    bool clean = true;
-    bool doubleBytes = false;
-    for (int at = 0;;) {
-      const int left = length - at;
-      const int count = std::min(left, 2 * Width);
-      __m256i v[2];
-      if (wideReads) {
-        v[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
-        v[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at + Width));
-      } else {
-        alignas(32) std::uint8_t bytes[2 * Width] = {};
-        CopyUpTo64(bytes, in + at, static_cast<std::size_t>(count));
-        v[0] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
-        v[1] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes + Width));
-      }
-      const std::uint64_t valid = count >= 64 ? ~0ULL : (1ULL << count) - 1;
-      const std::uint64_t so = ByteMask(v[0], v[1], shiftOut) & valid;
-      const std::uint64_t si = ByteMask(v[0], v[1], shiftIn) & valid;
-      const TMixedWindow window = PlanMixedWindow(so, si, count, doubleBytes, left > 2 * Width);
-      const __m256i shifts[2] = {_mm256_or_si256(_mm256_cmpeq_epi8(v[0], shiftOut), _mm256_cmpeq_epi8(v[0], shiftIn)),
-                                 _mm256_or_si256(_mm256_cmpeq_epi8(v[1], shiftOut), _mm256_cmpeq_epi8(v[1], shiftIn))};
-      LookUp<2>(v, rows);
-      v[0] = _mm256_blendv_epi8(v[0], space, shifts[0]);
-      v[1] = _mm256_blendv_epi8(v[1], space, shifts[1]);
-      if (segment.OutRoom - at >= 2 * Width) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v[0]);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at + Width), v[1]);
-      } else {
-        alignas(32) std::uint8_t bytes[2 * Width];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), v[0]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + Width), v[1]);
-        CopyUpTo64(out + at, bytes, static_cast<std::size_t>(window.Taken));
-      }
-      clean &= window.Lone == 0;
-      clean &= StoreMixedPairs(in + at, out + at, window.Leads);
-      if (left <= 2 * Width) break;
-      doubleBytes = window.DoubleAfter;
-      at += window.Taken;
+  RunMixedSegment(segment, batch, [&](const std::uint8_t* in, std::uint8_t* out, int count, int room,
+                                      bool doubleBefore, bool more) QORV_AVX2_BMI {
+    __m256i v[2];
+    if (wideReads) {
+      v[0] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+      v[1] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + Width));
+    } else {
+      alignas(32) std::uint8_t bytes[2 * Width] = {};
+      CopyUpTo64(bytes, in, static_cast<std::size_t>(count));
+      v[0] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+      v[1] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes + Width));
     }
-    batch.Careful[r] |= !clean;
-  }
+    const std::uint64_t valid = count >= 64 ? ~0ULL : (1ULL << count) - 1;
+    const std::uint64_t so = ByteMask(v[0], v[1], shiftOut) & valid;
+    const std::uint64_t si = ByteMask(v[0], v[1], shiftIn) & valid;
+    const TMixedWindow planned = PlanMixedWindow(so, si, count, doubleBefore, more);
+    const __m256i shifts[2] = {_mm256_or_si256(_mm256_cmpeq_epi8(v[0], shiftOut), _mm256_cmpeq_epi8(v[0], shiftIn)),
+                               _mm256_or_si256(_mm256_cmpeq_epi8(v[1], shiftOut), _mm256_cmpeq_epi8(v[1], shiftIn))};
+    LookUp<2>(v, rows);
+    v[0] = _mm256_blendv_epi8(v[0], space, shifts[0]);
+    v[1] = _mm256_blendv_epi8(v[1], space, shifts[1]);
+    if (room >= 2 * Width) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v[0]);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + Width), v[1]);
+    } else {
+      alignas(32) std::uint8_t bytes[2 * Width];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), v[0]);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + Width), v[1]);
+      CopyUpTo64(out, bytes, static_cast<std::size_t>(planned.Taken));
+    }
+    return planned;
+  });
 }
 
 }  // namespace qorv
