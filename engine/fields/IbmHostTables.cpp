@@ -96,11 +96,6 @@ constinit const TDirectTable SingleByteTables[2][3] = {
 constinit const TIbmKanjiTable IbmKanjiSjisTable = SjisCells;
 constinit const TIbmKanjiTable IbmKanjiEucTable = EucCells;
 constinit const TIbmKanjiTable IbmKanjiSjisSwapped = SwapKanjiTable(SjisCells);
-constinit const TIbmKanjiTable IbmKanjiEucSwapped = SwapKanjiTable(EucCells);
-
-const TIbmKanjiTable& SwappedIbmKanjiTable(const TIbmKanjiTable& table) {
-  return &table == &IbmKanjiEucTable ? IbmKanjiEucSwapped : IbmKanjiSjisSwapped;
-}
 
 const TDirectTable& IbmSingleByteTable(bool ibm939, char caseOption) {
   const int column = caseOption == '1' ? 1 : caseOption == '2' ? 2 : 0;

@@ -17,13 +17,9 @@ using TIbmKanjiTable = std::array<std::uint16_t, 65536>;
 extern const TIbmKanjiTable IbmKanjiSjisTable;
 extern const TIbmKanjiTable IbmKanjiEucTable;
 
-// The same codes for the vector loops of x86, which load a pair and store its code as 16-bit
-// little-endian numbers: indexed by trail * 256 + lead, each code with its lead byte low.
+// The Shift_JIS codes for the mixed loops on a little-endian processor, which load a pair and
+// store its code as 16-bit numbers: indexed by trail * 256 + lead, each code with its lead byte low.
 extern const TIbmKanjiTable IbmKanjiSjisSwapped;
-extern const TIbmKanjiTable IbmKanjiEucSwapped;
-
-// The swapped table of IbmKanjiSjisTable or IbmKanjiEucTable.
-const TIbmKanjiTable& SwappedIbmKanjiTable(const TIbmKanjiTable& table);
 
 // What a pair without a code writes: the white square.
 inline constexpr std::uint16_t SjisSubstitute = 0x81A0;

@@ -1,8 +1,7 @@
 // The shift state of a mixed field found for up to 64 bytes at once, from the bit masks of its SO
 // and SI bytes (one bit a byte), by carries instead of a branch per byte: which bytes are single,
-// which start a pair, which are a first byte with no second. The vector loops take the masks from
-// compares and translate the single bytes a register at a time; the pairs are then looked up one
-// by one, a set bit at a time.
+// which start a pair, which are a first byte with no second; and the pairs then looked up one by
+// one, a set bit at a time.
 #pragma once
 
 #include <bit>
@@ -10,7 +9,6 @@
 #include <cstring>
 
 #include "fields/IbmHostTables.h"
-#include "records/BlockPlan.h"
 
 namespace qorv {
 
@@ -49,6 +47,18 @@ constexpr TMixedWindow PlanMixedWindow(std::uint64_t so, std::uint64_t si, int l
   return {leads & ~lone, lone, taken, ((after >> (taken - 1)) & 1) != 0};
 }
 
+// SO, a pair, SI, a single byte: one pair at bit 1. SO, one byte, SI: a lone first byte. SO at the
+// first byte of a window of 64 that the field goes on after: pairs from bit 1, the last first
+// byte (bit 63) left to the next window, in double-byte mode.
+static_assert(PlanMixedWindow(0b00001, 0b01000, 5, false, false).Leads == 0b00010);
+static_assert(PlanMixedWindow(0b001, 0b100, 3, false, false).Lone == 0b010);
+static_assert(PlanMixedWindow(1, 0, 64, false, true).Leads == 0x2AAAAAAAAAAAAAAAULL &&
+              PlanMixedWindow(1, 0, 64, false, true).Taken == 63 &&
+              PlanMixedWindow(1, 0, 64, false, true).DoubleAfter);
+// A window that starts in double-byte mode pairs from its first byte; SI at its last byte ends it.
+static_assert(PlanMixedWindow(0, 1ULL << 4, 5, true, false).Leads == 0b00101 &&
+              !PlanMixedWindow(0, 1ULL << 4, 5, true, false).DoubleAfter);
+
 // Looks up the pairs of `leads` (bits of the bytes from `in`) in the Shift_JIS table and stores
 // them over `out`; false if some pair has no code (its bytes then are left to the careful path).
 // A load, a look-up and a store a pair, in the swapped table on a little-endian processor.
@@ -70,48 +80,6 @@ inline bool StoreMixedPairs(const std::uint8_t* in, std::uint8_t* out, std::uint
     missing |= std::uint32_t{code} - 1;
   }
   return (missing >> 31) == 0;
-}
-
-// Runs a mixed segment over a batch. `window(in, out, count, room, doubleBefore, more)` reads
-// `count` bytes (1 to 64) from `in`, writes their single bytes and shift-code spaces to `out` (and
-// may write anything in the `room` bytes from it, 64 at most being asked) and returns their plan; the
-// pairs are stored here. A field of one window has its pairs stored one record behind, after the
-// next record's window: the branch that ends a record's pairs then waits on a plan long known,
-// not on the compares just issued, and the next record's work is not undone when it goes wrong.
-template <typename TWindow>
-[[gnu::always_inline]] inline void RunMixedSegment(const TSegment& segment, const TRecordBatch& batch,
-                                                   TWindow window) {
-  const int length = segment.InLength;
-  const std::uint8_t* in = batch.In + segment.InOffset;
-  std::uint8_t* out = batch.Out + segment.OutOffset;
-  const std::size_t count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
-  if (length <= 64) {
-    std::uint64_t leads = 0;
-    bool lone = false;
-    for (std::size_t r = 0; r < count; ++r, in += inStride, out += outStride) {
-      const TMixedWindow planned = window(in, out, length, segment.OutRoom, false, false);
-      if (r > 0) batch.Careful[r - 1] |= !StoreMixedPairs(in - inStride, out - outStride, leads) | lone;
-      leads = planned.Leads;
-      lone = planned.Lone != 0;
-    }
-    if (count > 0) batch.Careful[count - 1] |= !StoreMixedPairs(in - inStride, out - outStride, leads) | lone;
-    return;
-  }
-  for (std::size_t r = 0; r < count; ++r, in += inStride, out += outStride) {
-    bool clean = true;
-    bool doubleBytes = false;
-    for (int at = 0;;) {
-      const int left = length - at;
-      const TMixedWindow planned = window(in + at, out + at, left < 64 ? left : 64, segment.OutRoom - at, doubleBytes,
-                                                left > 64);
-      clean &= planned.Lone == 0;
-      clean &= StoreMixedPairs(in + at, out + at, planned.Leads);
-      if (left <= 64) break;
-      doubleBytes = planned.DoubleAfter;
-      at += planned.Taken;
-    }
-    batch.Careful[r] |= !clean;
-  }
 }
 
 }  // namespace qorv

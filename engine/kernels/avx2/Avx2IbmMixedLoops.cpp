@@ -6,7 +6,7 @@
 #include "kernels/SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include "fields/IbmMixedWindow.h"
+#include "kernels/IbmMixedSegments.h"
 #include "kernels/avx2/Avx2Target.h"
 
 namespace qorv {

@@ -7,7 +7,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <algorithm>
 
-#include "fields/IbmMixedWindow.h"
+#include "kernels/IbmMixedSegments.h"
 #include "kernels/avx512/Avx512Target.h"
 
 namespace qorv {
