@@ -1,12 +1,11 @@
-// The AVX-512 loop of mixed fields ("ibm930", "ibm939"): 64 bytes of a field in one register read
-// under a mask, their SO and SI found by compares into bit masks, the single bytes translated by
-// two permutes and the shift codes made spaces by a blend; the pairs then looked up one by one.
+// The AVX-512 loop of mixed fields ("ibm930", "ibm939"): 64 bytes of a field in one register (read
+// under a mask where the batch has no room to read past the field), their SO and SI found by
+// compares into bit masks, the single bytes translated by two permutes and the shift codes made
+// spaces by a blend; the pairs then looked up one by one.
 
 #include "kernels/SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <algorithm>
-
 #include "kernels/IbmMixedSegments.h"
 #include "kernels/avx512/Avx512Target.h"
 
