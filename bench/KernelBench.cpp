@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "records/BlockConverter.h"
 #include "records/BlockPlan.h"
 #include "fields/CharRange.h"
+#include "fields/IbmHostTables.h"
 #include "Engine.h"
 #include "kernels/KernelLevel.h"
 #include "fields/PackedDecimal.h"
@@ -186,6 +188,46 @@ const char MixedInstructions[] =
     "81,85,pac,string,2\n86,90,pac,string,2\n91,95,pac,string,2\n96,100,pac,string,2\n"
     "101,105,pac,string,2\n106,110,pac,string,2\n111,115,pac,string,2\n116,120,pac,string,2\n";
 
+// The "ibmk→sjis" workload: 200 bytes of host pairs; and "ibm930→sjis": five 40-byte mixed fields.
+const char IbmKanjiInstructions[] = "length=200\ncode=LF\n1,200,ibmk,sjis\n";
+const char IbmMixedInstructions[] =
+    "length=200\ncode=LF\n1,40,ibm930,sjis\n41,80,ibm930,sjis\n81,120,ibm930,sjis\n"
+    "121,160,ibm930,sjis\n161,200,ibm930,sjis\n";
+
+// Host pairs that have a Shift_JIS code.
+const std::vector<std::uint16_t>& IbmKanjiCodes() {
+  static const std::vector<std::uint16_t> codes = [] {
+    std::vector<std::uint16_t> all;
+    for (int pair = 0; pair < 65536; ++pair)
+      if (IbmKanjiSjisTable[pair] != 0) all.push_back(static_cast<std::uint16_t>(pair));
+    return all;
+  }();
+  return codes;
+}
+
+void FillIbmPair(std::mt19937& random, std::uint8_t* at) {
+  const std::uint16_t pair = IbmKanjiCodes()[random() % IbmKanjiCodes().size()];
+  at[0] = static_cast<std::uint8_t>(pair >> 8);
+  at[1] = static_cast<std::uint8_t>(pair);
+}
+
+// As the bench's data: single bytes and runs of 2 to 10 kanji between SO and SI, about half and half.
+void FillIbmMixed(std::mt19937& random, std::uint8_t* field, int length) {
+  int i = 0;
+  while (i < length) {
+    const int room = length - i;
+    if (random() % 10 < 4 && room >= 6) {
+      const int pairs = 2 + static_cast<int>(random() % static_cast<unsigned>(std::min(10, (room - 2) / 2) - 1));
+      field[i++] = 0x0E;
+      for (int k = 0; k < pairs; ++k, i += 2) FillIbmPair(random, field + i);
+      field[i++] = 0x0F;
+    } else {
+      for (int k = std::min(room, 1 + static_cast<int>(random() % 8)); k > 0; --k)
+        field[i++] = static_cast<std::uint8_t>(0x41 + random() % 0xBE);
+    }
+  }
+}
+
 // A batch of 256 records of a bench workload (regular values) through the block converter of a
 // level: every segment, or the record program.
 void RecordBench(benchmark::State& state, TKernelLevel level, const char* instructionText) {
@@ -216,6 +258,9 @@ void RecordBench(benchmark::State& state, TKernelLevel level, const char* instru
           default: field[i] = static_cast<std::uint8_t>(random()); break;
         }
       }
+      if (segment.Kind == TSegmentKind::IbmMixed) FillIbmMixed(random, field, segment.InLength);
+      if (segment.Kind == TSegmentKind::IbmKanji)
+        for (int i = 0; i + 1 < segment.InLength; i += 2) FillIbmPair(random, field + i);
       if (segment.Kind == TSegmentKind::PackedString) field[segment.InLength - 1] = static_cast<std::uint8_t>((field[segment.InLength - 1] & 0xF0) | 0x0C);
     }
   }
@@ -240,6 +285,12 @@ BENCHMARK_CAPTURE(RecordBench, PackedAvx512, TKernelLevel::Avx512, PackedInstruc
 BENCHMARK_CAPTURE(RecordBench, MixedPlain, TKernelLevel::Plain, MixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, MixedAvx2, TKernelLevel::Avx2, MixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, MixedAvx512, TKernelLevel::Avx512, MixedInstructions);
+BENCHMARK_CAPTURE(RecordBench, IbmKanjiPlain, TKernelLevel::Plain, IbmKanjiInstructions);
+BENCHMARK_CAPTURE(RecordBench, IbmKanjiAvx2, TKernelLevel::Avx2, IbmKanjiInstructions);
+BENCHMARK_CAPTURE(RecordBench, IbmKanjiAvx512, TKernelLevel::Avx512, IbmKanjiInstructions);
+BENCHMARK_CAPTURE(RecordBench, IbmMixedPlain, TKernelLevel::Plain, IbmMixedInstructions);
+BENCHMARK_CAPTURE(RecordBench, IbmMixedAvx2, TKernelLevel::Avx2, IbmMixedInstructions);
+BENCHMARK_CAPTURE(RecordBench, IbmMixedAvx512, TKernelLevel::Avx512, IbmMixedInstructions);
 
 }  // namespace
 

@@ -79,7 +79,7 @@ void FillBinary(std::mt19937& random, std::uint8_t* field, int length) {
   }
 }
 
-enum class TFill { Random, Packed, Zoned, Binary, IbmPairs };
+enum class TFill { Random, Packed, Zoned, Binary, IbmPairs, IbmMixed };
 
 // Host pairs, most of them kanji with a code, now and then a byte of any value.
 void FillIbmPairs(std::mt19937& random, std::uint8_t* field, int length) {
@@ -87,6 +87,56 @@ void FillIbmPairs(std::mt19937& random, std::uint8_t* field, int length) {
     field[i] = static_cast<std::uint8_t>(0x45 + random() % 17);
     field[i + 1] = static_cast<std::uint8_t>(0x41 + random() % 190);
     if (random() % 64 == 0) field[i + random() % 2] = static_cast<std::uint8_t>(random());
+  }
+}
+
+// A mixed field, of one of four kinds so that most records are regular and the vector loops'
+// bytes are compared with the plain loop's: single bytes and runs of pairs between SO and SI,
+// now and then an SI with no SO, an SO SI with nothing between and a run left open at the field's
+// end; the same with one byte changed (an odd byte in a run, a pair without a code, a stray SO);
+// a run from an SO at the field's first byte or the next (pairs on either parity of the windows'
+// edges), perhaps closed by an SI at its last byte; and any bytes, shift codes dense among them.
+void FillIbmMixed(std::mt19937& random, std::uint8_t* field, int length) {
+  const auto pair = [&](std::uint8_t* at) {
+    do {
+      at[0] = static_cast<std::uint8_t>(0x40 + random() % 0x33);
+      at[1] = static_cast<std::uint8_t>(0x40 + random() % 0xC0);
+    } while (IbmKanjiSjisTable[at[0] * 256 + at[1]] == 0);
+  };
+  const auto single = [&]() { return static_cast<std::uint8_t>(0x10 + random() % 0xF0); };
+  const unsigned kind = random() % 8;
+  if (kind < 5) {
+    int i = 0;
+    while (i < length) {
+      const unsigned choice = random() % 8;
+      if (choice < 3 && length - i >= 3) {
+        field[i++] = 0x0E;
+        for (int pairs = 1 + static_cast<int>(random() % 12); pairs > 0 && i + 2 <= length; --pairs, i += 2)
+          pair(field + i);
+        if (i < length && random() % 8 != 0) field[i++] = 0x0F;
+        if (i == length - 1) field[i++] = 0x0F;  // else an odd byte would end the open run
+      } else if (choice == 3) {
+        field[i++] = random() % 2 == 0 ? 0x0F : 0x0E;  // a stray SI, or an SO SI with nothing between
+        if (field[i - 1] == 0x0E && i < length) field[i++] = 0x0F;
+      } else {
+        field[i++] = single();
+      }
+    }
+    if (kind == 4) {  // one byte changed
+      const int at = static_cast<int>(random() % static_cast<unsigned>(length));
+      static const std::uint8_t Bytes[] = {0x0E, 0x0F, 0x40, 0x41, 0xFF, 0x00, 0x73};
+      field[at] = Bytes[random() % std::size(Bytes)];
+    }
+  } else if (kind < 7) {
+    int i = static_cast<int>(random() % 2);
+    for (int k = 0; k < i; ++k) field[k] = single();
+    if (i < length) field[i++] = 0x0E;
+    for (; i + 2 <= length; i += 2) pair(field + i);
+    if (i < length) field[i++] = 0x0F;
+  } else {
+    static const std::uint8_t Pieces[] = {0x0E, 0x0F, 0x45, 0x41, 0x40, 0xC1, 0x72, 0xFF};
+    for (int i = 0; i < length; ++i)
+      field[i] = random() % 2 == 0 ? Pieces[random() % std::size(Pieces)] : static_cast<std::uint8_t>(random());
   }
 }
 
@@ -153,6 +203,19 @@ std::vector<TShape> Shapes() {
       shapes.back().Segment.Substitute = euc ? EucSubstitute : SjisSubstitute;
     }
   }
+  std::vector<int> mixedLengths = {96, 127, 128, 129, 191, 192, 200};
+  for (int length = 1; length <= 70; ++length) mixedLengths.push_back(length);
+  for (int length : mixedLengths) {
+    for (const bool ibm939 : {false, true}) {
+      for (char option : {'0', '1', '2'}) {
+        if (option != '0' && length % 5 != 0) continue;
+        add(TSegmentKind::IbmMixed, length, length, TFill::IbmMixed);
+        shapes.back().Segment.Table = &IbmSingleByteTable(ibm939, option);
+        shapes.back().Segment.IbmTable = &IbmKanjiSjisTable;
+        shapes.back().Segment.Substitute = SjisSubstitute;
+      }
+    }
+  }
   for (int length : {1, 2}) {
     add(TSegmentKind::LineEnd, 0, length);
     shapes.back().Segment.LineEnd[0] = 0x0D;
@@ -196,6 +259,7 @@ TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
   if (levels.empty()) GTEST_SKIP() << "this processor has no vector level";
   std::mt19937 random(5);
   constexpr int Records = 11;  // more than one group of eight, and a part of one
+  int mixedCompared = 0, mixedRecords = 0;  // regular mixed fields, whose bytes are compared
   for (const TShape& shape : Shapes()) {
     TSegment segment = shape.Segment;
     const int inOffset = static_cast<int>(random() % 4);
@@ -209,6 +273,7 @@ TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
       if (shape.Fill == TFill::Zoned) FillZoned(random, field, segment.InLength);
       if (shape.Fill == TFill::Binary) FillBinary(random, field, segment.InLength);
       if (shape.Fill == TFill::IbmPairs) FillIbmPairs(random, field, segment.InLength);
+      if (shape.Fill == TFill::IbmMixed) FillIbmMixed(random, field, segment.InLength);
     }
     for (std::size_t pad : {std::size_t{0}, BatchPad}) {
       for (int extraRoom : {0, 1, 40, 70}) {
@@ -227,7 +292,9 @@ TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
             const auto record = fast.Output.begin() + r * (before + room);
             ASSERT_EQ(TBytes(record, record + before), TBytes(static_cast<std::size_t>(before), Guard))
                 << "wrote before its segment in record " << r;
+            if (segment.Kind == TSegmentKind::IbmMixed) ++mixedRecords;
             if (plain.Careful[r] != 0) continue;  // the careful path writes such records again
+            if (segment.Kind == TSegmentKind::IbmMixed) ++mixedCompared;
             const auto expected = plain.Output.begin() + r * (before + room) + before;
             ASSERT_EQ(TBytes(record + before, record + before + segment.OutLength),
                       TBytes(expected, expected + segment.OutLength))
@@ -239,6 +306,7 @@ TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
       }
     }
   }
+  EXPECT_GT(mixedCompared, mixedRecords / 2);
 }
 
 // Every byte value through every table at every level, short and long ranges: each output byte is

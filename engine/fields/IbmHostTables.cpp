@@ -45,6 +45,16 @@ consteval TIbmKanjiTable BuildKanjiTable(bool euc) {
   return table;
 }
 
+consteval TIbmKanjiTable SwapKanjiTable(const TIbmKanjiTable& table) {
+  TIbmKanjiTable swapped{};
+  for (int lead = 0; lead < 256; ++lead)
+    for (int trail = 0; trail < 256; ++trail) {
+      const int code = table[lead * 256 + trail];
+      swapped[trail * 256 + lead] = static_cast<std::uint16_t>((code & 0xFF) << 8 | code >> 8);
+    }
+  return swapped;
+}
+
 consteval int CountCodes(const TIbmKanjiTable& table) {
   int count = 0;
   for (std::uint16_t code : table) count += code != 0;
@@ -85,6 +95,7 @@ constinit const TDirectTable SingleByteTables[2][3] = {
 
 constinit const TIbmKanjiTable IbmKanjiSjisTable = SjisCells;
 constinit const TIbmKanjiTable IbmKanjiEucTable = EucCells;
+constinit const TIbmKanjiTable IbmKanjiSjisSwapped = SwapKanjiTable(SjisCells);
 
 const TDirectTable& IbmSingleByteTable(bool ibm939, char caseOption) {
   const int column = caseOption == '1' ? 1 : caseOption == '2' ? 2 : 0;

@@ -17,6 +17,10 @@ using TIbmKanjiTable = std::array<std::uint16_t, 65536>;
 extern const TIbmKanjiTable IbmKanjiSjisTable;
 extern const TIbmKanjiTable IbmKanjiEucTable;
 
+// The Shift_JIS codes for the mixed loops on a little-endian processor, which load a pair and
+// store its code as 16-bit numbers: indexed by trail * 256 + lead, each code with its lead byte low.
+extern const TIbmKanjiTable IbmKanjiSjisSwapped;
+
 // What a pair without a code writes: the white square.
 inline constexpr std::uint16_t SjisSubstitute = 0x81A0;
 inline constexpr std::uint16_t EucSubstitute = 0xA2A2;

@@ -32,7 +32,14 @@ void IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch);
 namespace avx2 {
 // IBM host pairs by gathers, at the AVX2 and AVX-512 levels.
 void IbmKanjiLoop(const TSegment& segment, const TRecordBatch& batch);
+// Mixed fields 64 bytes at a time: shift codes by compares, single bytes by table rows.
+void IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch);
 }  // namespace avx2
+
+namespace avx512 {
+// Mixed fields 64 bytes at a time: shift codes by compares, single bytes by permutes.
+void IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch);
+}  // namespace avx512
 
 // The loops of a level; a level the processor lacks must not be run.
 const TSegmentLoops& SegmentLoopsFor(TKernelLevel level);

@@ -1,7 +1,7 @@
 // The table of the AVX2 loops: 32 bytes per register, byte shuffles within each 16-byte half, so a
 // 256-entry table is looked up one row of 16 at a time and a number field is put in order half by
 // half. Text in Avx2TextLoops.cpp, numbers in Avx2NumberLoops.cpp, IBM host
-// kanji in Avx2IbmKanjiLoops.cpp.
+// kanji in Avx2IbmKanjiLoops.cpp and Avx2IbmMixedLoops.cpp.
 
 #include "kernels/SegmentLoops.h"
 
@@ -23,7 +23,7 @@ const TSegmentLoops Avx2Loops = {{
     avx2::BinaryLoop,
     avx2::UnsignedBinaryLoop,
     avx2::IbmKanjiLoop,
-    plain::IbmMixedLoop,
+    avx2::IbmMixedLoop,
 }};
 
 }  // namespace qorv

@@ -651,7 +651,7 @@ const TSegmentLoops Avx512Loops = {{
     BinaryLoop,
     UnsignedBinaryLoop,
     avx2::IbmKanjiLoop,
-    plain::IbmMixedLoop,
+    avx512::IbmMixedLoop,
 }};
 
 }  // namespace qorv
