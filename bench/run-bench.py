@@ -171,11 +171,10 @@ def main():
     cp_time = medians[0]
     qorv_time = {row[0]: t for row, t in zip(ROWS, medians) if row[1] == 'qorv'}
     results = list(zip(ROWS, medians, peaks))
-    if window:
-        # Next to the qorv-convert row of the same work.
-        at = next(i for i, (row, _, _) in enumerate(results)
-                  if row[:2] == ('ebc→jis CR LF', 'qorv')) + 1
-        results.insert(at, window_row())
+    # Next to the qorv-convert row of the same work, when QORV_BENCH_ONLY keeps that row.
+    at = next((i for i, (row, _, _) in enumerate(results) if row[:2] == ('ebc→jis CR LF', 'qorv')), None)
+    if window and at is not None:
+        results.insert(at + 1, window_row())
     print(f'| Workload | Tool | MB/s | × cp | × output copy | × qorv | Peak MiB |')
     print(f'|---|---|---:|---:|---:|---:|---:|')
     for (workload, tool, source, _, compare), median, peak in results:
