@@ -3,8 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fields/BinaryNumber.h"
@@ -186,9 +188,30 @@ const char MixedInstructions[] =
     "81,85,pac,string,2\n86,90,pac,string,2\n91,95,pac,string,2\n96,100,pac,string,2\n"
     "101,105,pac,string,2\n106,110,pac,string,2\n111,115,pac,string,2\n116,120,pac,string,2\n";
 
-// A batch of 256 records of a bench workload (regular values) through the block converter of a
-// level: every segment, or the record program.
-void RecordBench(benchmark::State& state, TKernelLevel level, const char* instructionText) {
+// The "wide record": the copybook record's 40 fields fifteen times over, each text field 45 bytes
+// longer (the 10-byte one 105), 12,000 bytes, as bench/make-data.py writes it.
+std::string WideInstructions() {
+  std::string text = "limits=host\nlength=12000\ncode=CR,LF\n";
+  const char* lines = CopybookInstructions + std::strlen("length=200\ncode=CR,LF\n");
+  int column = 1;
+  for (int copy = 0; copy < 15; ++copy) {
+    for (const char* line = lines; *line != '\0'; line = std::strchr(line, '\n') + 1) {
+      int start = 0, end = 0;
+      char rest[32] = {};
+      std::sscanf(line, "%d,%d,%31[^\n]", &start, &end, rest);
+      int length = end - start + 1;
+      if (std::strncmp(rest, "ebck", 4) == 0) length += length == 3 ? 45 : 105;
+      text += std::to_string(column) + "," + std::to_string(column + length - 1) + "," + rest + "\n";
+      column += length;
+    }
+  }
+  return text;
+}
+
+// A batch of `Records` records of a bench workload (regular values) through the block converter of
+// a level: every segment, or the record program.
+void RecordBench(benchmark::State& state, TKernelLevel level, const std::string& instructionText,
+                 std::size_t Records = TBlockConverter::MaxBatchRecords) {
   if (level > ProcessorKernelLevel()) return state.SkipWithError("not on this processor");
   std::string text = instructionText;
   std::FILE* file = ::fmemopen(text.data(), text.size(), "rb");
@@ -199,7 +222,6 @@ void RecordBench(benchmark::State& state, TKernelLevel level, const char* instru
   if (!CheckInstructions(instructions, host)) return state.SkipWithError("instructions refused");
   TBlockConverter converter(instructions, level);
   const TBlockPlan& plan = converter.Plan();
-  constexpr std::size_t Records = TBlockConverter::MaxBatchRecords;
   const auto inLength = static_cast<std::size_t>(plan.RecordLength);
   std::mt19937 random(17);
   std::vector<std::uint8_t> in(Records * inLength + BatchPad);
@@ -240,6 +262,11 @@ BENCHMARK_CAPTURE(RecordBench, PackedAvx512, TKernelLevel::Avx512, PackedInstruc
 BENCHMARK_CAPTURE(RecordBench, MixedPlain, TKernelLevel::Plain, MixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, MixedAvx2, TKernelLevel::Avx2, MixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, MixedAvx512, TKernelLevel::Avx512, MixedInstructions);
+// The wide record in batches of 21 records (the 256 KiB that a chunk reads) and of 64.
+BENCHMARK_CAPTURE(RecordBench, Wide21Avx2, TKernelLevel::Avx2, WideInstructions(), 21);
+BENCHMARK_CAPTURE(RecordBench, Wide21Avx512, TKernelLevel::Avx512, WideInstructions(), 21);
+BENCHMARK_CAPTURE(RecordBench, Wide64Avx2, TKernelLevel::Avx2, WideInstructions(), 64);
+BENCHMARK_CAPTURE(RecordBench, Wide64Avx512, TKernelLevel::Avx512, WideInstructions(), 64);
 
 }  // namespace
 
