@@ -431,9 +431,11 @@ TEST(DifferentialRun, ChunksOfTheTwoThreadLoopHoldManyLongRecords) {
   }
 }
 
-// Records of 12,000 bytes, 600 fields and a long gap, in chunks of 64 on two threads at the default
-// settings but for the threads, the last chunk cut short: the same as the reference.
-TEST(DifferentialRun, WideRecordsOnTwoThreadsMatchTheReference) {
+// Records of 12,000 bytes, 600 fields and a long gap, at the default settings but for the threads:
+// in chunks of 64 on two threads, the last one cut short, and in batches of 64 that fill several
+// blocks at once on one, also into a file that cannot grow past the middle of a block: the same as
+// the reference.
+TEST(DifferentialRun, WideRecordsMatchTheReference) {
   struct TKind {
     const char* Code;
     int Length;
@@ -462,25 +464,34 @@ TEST(DifferentialRun, WideRecordsOnTwoThreadsMatchTheReference) {
       default: input[i] = static_cast<std::uint8_t>(random()); break;
     }
   }
-  input[37 * 12000 + 22] = 0xAB;  // a fault in a zoned field
+  // Faults in zoned fields: of record 37, and of record 120, after the record 113 whose block
+  // cannot be written under the size limit, in the same batch of 64.
+  input[37 * 12000 + 22] = 0xAB;
+  input[120 * 12000 + 22] = 0xAB;
   TTempDir dir;
   dir.Write("inst.txt", instructions);
   dir.Write("in.dat", input);
-  TRunSettings reference;
-  reference.RecordByRecord = true;
-  const TOutcome expected = RunOnce(dir, dir.Path("expected.dat"), reference);
-  ASSERT_EQ(expected.Status, TRunStatus::Completed);
-  ASSERT_EQ(std::count(expected.Host.Calls.begin(), expected.Host.Calls.end(),
-                       "ゾーン形式の数値桁のデータが不正です。０とみなします。"), 1);
-  for (TKernelLevel level : Levels()) {
-    SCOPED_TRACE(KernelLevelName(level));
-    TRunSettings fast;
-    fast.Loop.Kernels = level;
-    fast.Loop.Threads = TThreads::Always;
-    const TOutcome got = RunOnce(dir, dir.Path("out.dat"), fast);
-    EXPECT_EQ(got.Status, expected.Status);
-    EXPECT_EQ(got.Host.Calls, expected.Host.Calls);
-    EXPECT_TRUE(got.Output == expected.Output);
+  for (const long long sizeLimit : {-1LL, 5LL * (256 << 10) + 1000}) {
+    SCOPED_TRACE(testing::Message() << "size limit " << sizeLimit);
+    TRunSettings reference;
+    reference.RecordByRecord = true;
+    const TOutcome expected = RunOnce(dir, dir.Path("expected.dat"), reference, sizeLimit);
+    ASSERT_EQ(expected.Status, sizeLimit < 0 ? TRunStatus::Completed : TRunStatus::Failed);
+    ASSERT_EQ(std::count(expected.Host.Calls.begin(), expected.Host.Calls.end(),
+                         "ゾーン形式の数値桁のデータが不正です。０とみなします。"), sizeLimit < 0 ? 2 : 1);
+    for (TKernelLevel level : Levels()) {
+      for (TThreads threads : {TThreads::Never, TThreads::Always}) {
+        SCOPED_TRACE(testing::Message() << KernelLevelName(level)
+                                        << (threads == TThreads::Always ? " on two threads" : " alone"));
+        TRunSettings fast;
+        fast.Loop.Kernels = level;
+        fast.Loop.Threads = threads;
+        const TOutcome got = RunOnce(dir, dir.Path("out.dat"), fast, sizeLimit);
+        EXPECT_EQ(got.Status, expected.Status);
+        EXPECT_EQ(got.Host.Calls, expected.Host.Calls);
+        EXPECT_TRUE(got.Output == expected.Output);
+      }
+    }
   }
 }
 
