@@ -61,6 +61,13 @@ TEST(RecordProgram, TakesRecordsOfManyShortFields) {
       {"DroppedRangeBetweenNumbers",
        "length=80\n1,4,zon,string\n5,60,ebc,string\n61,64,zon,string\n65,68,zon,string\n69,80,zon,string\n",
        {K::Zoned, K::Zoned, K::Zoned, K::Zoned}, {}},
+      // The same, and five numbers after them: AVX2 leaves the fields of the half that would need
+      // a third window to their loops and takes the others.
+      {"ThirdWindowLeftToTheLoops",
+       "length=100\n1,4,zon,string\n5,60,ebc,string\n61,64,zon,string\n65,68,zon,string\n69,80,zon,string\n"
+       "81,84,zon,string\n85,88,zon,string\n89,92,zon,string\n93,96,zon,string\n97,100,zon,string\n",
+       {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned},
+       {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}},
       // A zoned field's sign is read from its last byte, 15 bytes past its first: a second window.
       {"LongZonedAfterShortOnes",
        "length=32\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n13,16,zon,string\n17,32,zon,string\n",

@@ -109,7 +109,8 @@ namespace {
 
 // Where each output byte of the segments the program takes comes from; false where too few short
 // fields would go through it.
-bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program, TLane* lanes, int limit) {
+bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program, TLane* lanes, int limit,
+                 const std::vector<bool>& leftOut) {
   const bool permutes = level == TKernelLevel::Avx512;  // the AVX-512 form's input registers
   program.Table = permutes ? CommonTable(plan) : nullptr;
   int shortFields = 0;
@@ -117,7 +118,7 @@ bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& pro
   int outFirst = limit, outEnd = 0;
   for (int s = 0; s < plan.SegmentCount; ++s) {
     const TSegment& segment = plan.Segments[s];
-    if (!Takes(segment, program.Table, limit)) continue;
+    if (leftOut[static_cast<std::size_t>(s)] || !Takes(segment, program.Table, limit)) continue;
     TLane* out = lanes + segment.OutOffset;
     const int in = segment.InOffset;
     switch (segment.Kind) {
@@ -199,8 +200,8 @@ bool AssemblePermutes(const TLane* lanes, TRecordProgram& program) {
 // The AVX2 form: each half of an output register that holds lanes of the program draws them from
 // two windows of 16 input bytes at most, the first from its lowest byte, the second from the
 // lowest byte past the first window (a long number's sign, read from its last byte, or bytes
-// past a dropped range).
-bool AssembleShuffles(const TLane* lanes, TRecordProgram& program) {
+// past a dropped range). False, with the output offset of a half that would need a third window.
+bool AssembleShuffles(const TLane* lanes, TRecordProgram& program, int& failedHalf) {
   const int first = program.OutFirst * 2, end = (program.OutputLength + 31) / 32;
   for (int r = first; r < end; ++r) {
     TRecordProgram::TShuffledRegister reg;
@@ -229,7 +230,10 @@ bool AssembleShuffles(const TLane* lanes, TRecordProgram& program) {
           continue;
         }
         const int w = lane.InByte >= windows[0] + 16 ? 1 : 0;
-        if (lane.InByte >= windows[w] + 16) return false;
+        if (lane.InByte >= windows[w] + 16) {
+          failedHalf = 32 * r + 16 * h;
+          return false;
+        }
         reg.Index[w][at] = static_cast<std::uint8_t>(lane.InByte - windows[w]);
         if (lane.Role == TRole::Byte) continue;
         reg.Numbers = true;
@@ -251,13 +255,31 @@ bool AssembleShuffles(const TLane* lanes, TRecordProgram& program) {
   return true;
 }
 
+// The AVX2 form leaves the fields of a half that would need a third window to their loops, and
+// lays out the others again, this many times at most: one odd spot of a long record does not cost
+// the program of the whole record.
+constexpr int MostLayOuts = 8;
+
 bool LayOutProgram(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program) {
   if (level == TKernelLevel::Plain) return false;
   const int limit = level == TKernelLevel::Avx512 ? Bytes : std::max(plan.RecordLength, plan.OutputLength);
   // Whole registers of lanes: the last output register may end past the record.
-  std::vector<TLane> lanes(static_cast<std::size_t>((std::max(limit, Bytes) + 31) / 32 * 32));
-  if (!LayOutLanes(plan, level, program, lanes.data(), limit)) return false;
-  return level == TKernelLevel::Avx512 ? AssemblePermutes(lanes.data(), program) : AssembleShuffles(lanes.data(), program);
+  const auto laneCount = static_cast<std::size_t>((std::max(limit, Bytes) + 31) / 32 * 32);
+  std::vector<bool> leftOut(static_cast<std::size_t>(plan.SegmentCount), false);
+  for (int layOut = 0; layOut < MostLayOuts; ++layOut) {
+    program = {};
+    std::vector<TLane> lanes(laneCount);
+    if (!LayOutLanes(plan, level, program, lanes.data(), limit, leftOut)) return false;
+    if (level == TKernelLevel::Avx512) return AssemblePermutes(lanes.data(), program);
+    int failedHalf = 0;
+    if (AssembleShuffles(lanes.data(), program, failedHalf)) return true;
+    for (int s = 0; s < plan.SegmentCount; ++s) {
+      const TSegment& segment = plan.Segments[s];
+      if (program.Covers[s] && segment.OutOffset < failedHalf + 16 && segment.OutOffset + segment.OutLength > failedHalf)
+        leftOut[static_cast<std::size_t>(s)] = true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
