@@ -417,8 +417,8 @@ TEST(DifferentialRun, ChunksOfTheTwoThreadLoopHoldManyLongRecords) {
     std::size_t ChunkBytes, LeastChunkRecords, RecordLength, Records;
   };
   const TRow rows[] = {
-      {"ShortRecordsFillTheChunk", 256 << 10, 64, 200, 1310},
-      {"WideRecordsTakeTheFloor", 256 << 10, 64, 12000, 64},
+      {"ShortRecordsFillTheChunk", 256 << 10, 32, 200, 1310},
+      {"WideRecordsTakeTheFloor", 256 << 10, 32, 12000, 32},
       {"HostRecordsUpTo1MiB", 256 << 10, 64, 32760, 32},
       {"RecordLongerThanTheChunk", 1000, 1, 5000, 1},
       {"FloorBelowTheChunk", 4000, 2, 1000, 4},
@@ -432,7 +432,7 @@ TEST(DifferentialRun, ChunksOfTheTwoThreadLoopHoldManyLongRecords) {
 }
 
 // Records of 12,000 bytes, 600 fields and a long gap, at the default settings but for the threads:
-// in chunks of 64 on two threads, the last one cut short, and in batches of 64 that fill several
+// in chunks of 32 on two threads, the last one cut short, and in batches of 32 that fill several
 // blocks at once on one, also into a file that cannot grow past the middle of a block: the same as
 // the reference.
 TEST(DifferentialRun, WideRecordsMatchTheReference) {
@@ -465,7 +465,7 @@ TEST(DifferentialRun, WideRecordsMatchTheReference) {
     }
   }
   // Faults in zoned fields: of record 37, and of record 120, after the record 113 whose block
-  // cannot be written under the size limit, in the same batch of 64.
+  // cannot be written under the size limit, in the same batch of 32.
   input[37 * 12000 + 22] = 0xAB;
   input[120 * 12000 + 22] = 0xAB;
   TTempDir dir;

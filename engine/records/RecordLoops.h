@@ -27,12 +27,14 @@ struct TLoopOptions {
   // block-aligned offsets, whatever the record lengths. A block is at least one output record.
   std::size_t ChunkBytes = std::size_t{256} << 10;
   std::size_t BlockBytes = std::size_t{256} << 10;
-  // The two-thread loop takes at least this many records a chunk (up to 1 MiB of them): records
-  // of many kilobytes would otherwise come some tens to a chunk, and the costs of a chunk and of
-  // each of the hundreds of fields of a batch (a hand-over between threads, a loop call, the
-  // set-up of its registers) would be spread over too few records. Tests that look at chunk
-  // boundaries set it to 1.
-  std::size_t LeastChunkRecords = 64;
+  // The block loop takes at least this many records a chunk and a batch (up to 1 MiB of them):
+  // records of many kilobytes would otherwise come some twenty to a chunk, and the costs of a chunk
+  // and of each of the hundreds of fields of a batch (a hand-over between threads, a loop call, the
+  // set-up of its registers) would be spread over too few records. Not more: a chunk's input and
+  // output then leave the core's cache before they are written (measured on 12,000-byte records,
+  // batches of 64 are slower than 32 at the AVX2 level). Tests that look at chunk boundaries set
+  // it to 1.
+  std::size_t LeastChunkRecords = 32;
 };
 
 // FramingFault: a descriptor of a variable-length file cannot be right; the records before it
