@@ -262,9 +262,12 @@ BENCHMARK_CAPTURE(RecordBench, PackedAvx512, TKernelLevel::Avx512, PackedInstruc
 BENCHMARK_CAPTURE(RecordBench, MixedPlain, TKernelLevel::Plain, MixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, MixedAvx2, TKernelLevel::Avx2, MixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, MixedAvx512, TKernelLevel::Avx512, MixedInstructions);
-// The wide record in batches of 21 records (the 256 KiB that a chunk reads) and of 64.
+// The wide record in batches of 21 records (what 256 KiB hold), of 32 (the least a chunk of the
+// block loop takes) and of 64.
 BENCHMARK_CAPTURE(RecordBench, Wide21Avx2, TKernelLevel::Avx2, WideInstructions(), 21);
 BENCHMARK_CAPTURE(RecordBench, Wide21Avx512, TKernelLevel::Avx512, WideInstructions(), 21);
+BENCHMARK_CAPTURE(RecordBench, Wide32Avx2, TKernelLevel::Avx2, WideInstructions(), 32);
+BENCHMARK_CAPTURE(RecordBench, Wide32Avx512, TKernelLevel::Avx512, WideInstructions(), 32);
 BENCHMARK_CAPTURE(RecordBench, Wide64Avx2, TKernelLevel::Avx2, WideInstructions(), 64);
 BENCHMARK_CAPTURE(RecordBench, Wide64Avx512, TKernelLevel::Avx512, WideInstructions(), 64);
 
