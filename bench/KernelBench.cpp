@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fields/BinaryNumber.h"
@@ -228,9 +230,30 @@ void FillIbmMixed(std::mt19937& random, std::uint8_t* field, int length) {
   }
 }
 
-// A batch of 256 records of a bench workload (regular values) through the block converter of a
-// level: every segment, or the record program.
-void RecordBench(benchmark::State& state, TKernelLevel level, const char* instructionText) {
+// The "wide record": the copybook record's 40 fields fifteen times over, each text field 45 bytes
+// longer (the 10-byte one 105), 12,000 bytes, as bench/make-data.py writes it.
+std::string WideInstructions() {
+  std::string text = "limits=host\nlength=12000\ncode=CR,LF\n";
+  const char* lines = CopybookInstructions + std::strlen("length=200\ncode=CR,LF\n");
+  int column = 1;
+  for (int copy = 0; copy < 15; ++copy) {
+    for (const char* line = lines; *line != '\0'; line = std::strchr(line, '\n') + 1) {
+      int start = 0, end = 0;
+      char rest[32] = {};
+      std::sscanf(line, "%d,%d,%31[^\n]", &start, &end, rest);
+      int length = end - start + 1;
+      if (std::strncmp(rest, "ebck", 4) == 0) length += length == 3 ? 45 : 105;
+      text += std::to_string(column) + "," + std::to_string(column + length - 1) + "," + rest + "\n";
+      column += length;
+    }
+  }
+  return text;
+}
+
+// A batch of `Records` records of a bench workload (regular values) through the block converter of
+// a level: every segment, or the record program.
+void RecordBench(benchmark::State& state, TKernelLevel level, const std::string& instructionText,
+                 std::size_t Records = TBlockConverter::MaxBatchRecords) {
   if (level > ProcessorKernelLevel()) return state.SkipWithError("not on this processor");
   std::string text = instructionText;
   std::FILE* file = ::fmemopen(text.data(), text.size(), "rb");
@@ -241,7 +264,6 @@ void RecordBench(benchmark::State& state, TKernelLevel level, const char* instru
   if (!CheckInstructions(instructions, host)) return state.SkipWithError("instructions refused");
   TBlockConverter converter(instructions, level);
   const TBlockPlan& plan = converter.Plan();
-  constexpr std::size_t Records = TBlockConverter::MaxBatchRecords;
   const auto inLength = static_cast<std::size_t>(plan.RecordLength);
   std::mt19937 random(17);
   std::vector<std::uint8_t> in(Records * inLength + BatchPad);
@@ -291,6 +313,14 @@ BENCHMARK_CAPTURE(RecordBench, IbmKanjiAvx512, TKernelLevel::Avx512, IbmKanjiIns
 BENCHMARK_CAPTURE(RecordBench, IbmMixedPlain, TKernelLevel::Plain, IbmMixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, IbmMixedAvx2, TKernelLevel::Avx2, IbmMixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, IbmMixedAvx512, TKernelLevel::Avx512, IbmMixedInstructions);
+// The wide record in batches of 21 records (what 256 KiB hold), of 32 (the least a chunk of the
+// block loop takes) and of 64.
+BENCHMARK_CAPTURE(RecordBench, Wide21Avx2, TKernelLevel::Avx2, WideInstructions(), 21);
+BENCHMARK_CAPTURE(RecordBench, Wide21Avx512, TKernelLevel::Avx512, WideInstructions(), 21);
+BENCHMARK_CAPTURE(RecordBench, Wide32Avx2, TKernelLevel::Avx2, WideInstructions(), 32);
+BENCHMARK_CAPTURE(RecordBench, Wide32Avx512, TKernelLevel::Avx512, WideInstructions(), 32);
+BENCHMARK_CAPTURE(RecordBench, Wide64Avx2, TKernelLevel::Avx2, WideInstructions(), 64);
+BENCHMARK_CAPTURE(RecordBench, Wide64Avx512, TKernelLevel::Avx512, WideInstructions(), 64);
 
 }  // namespace
 

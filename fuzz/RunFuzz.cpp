@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reference.RecordByRecord = true;
   reference.Loop.ChunkBytes = 16 + data[size - 1] % 509;
   reference.Loop.BlockBytes = 1 + data[size / 2] % 251;
+  reference.Loop.LeastChunkRecords = 1;
   fuzz::TFuzzHost host;
   const TRunStatus status = RunConversion(output, input, instructions, host, reference);
   const std::string expected = ReadFile(output);

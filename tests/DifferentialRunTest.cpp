@@ -358,6 +358,7 @@ void CompareLoops(int cases, unsigned firstSeed, bool hostLimits, bool variableO
     const std::size_t least = run.Input.size() / 40 + 1;
     reference.Loop.ChunkBytes = least + sizes() % 700;
     reference.Loop.BlockBytes = least + sizes() % 700;
+    reference.Loop.LeastChunkRecords = 1;
     const std::string output = n % 10 == 9 ? "/dev/full" : dir.Path("out.dat");
     // One run in ten writes to a file that cannot grow past some byte of its output.
     const long long sizeLimit = n % 10 == 4 ? static_cast<long long>(sizes() % (run.Input.size() * 2 + 1)) : -1;
@@ -420,6 +421,94 @@ TEST(DifferentialRun, DefaultRunMatchesTheReferenceOnManyChunks) {
   EXPECT_EQ(got.Status, TRunStatus::Completed);
   EXPECT_EQ(got.Host.Calls, expected.Host.Calls);
   EXPECT_TRUE(test::ReadFile(dir.Path("out.dat")) == expected.Output);
+}
+
+TEST(DifferentialRun, ChunksOfTheTwoThreadLoopHoldManyLongRecords) {
+  struct TRow {
+    const char* Name;
+    std::size_t ChunkBytes, LeastChunkRecords, RecordLength, Records;
+  };
+  const TRow rows[] = {
+      {"ShortRecordsFillTheChunk", 256 << 10, 32, 200, 1310},
+      {"WideRecordsTakeTheFloor", 256 << 10, 32, 12000, 32},
+      {"HostRecordsUpTo1MiB", 256 << 10, 64, 32760, 32},
+      {"RecordLongerThanTheChunk", 1000, 1, 5000, 1},
+      {"FloorBelowTheChunk", 4000, 2, 1000, 4},
+  };
+  for (const TRow& row : rows) {
+    TLoopOptions options;
+    options.ChunkBytes = row.ChunkBytes;
+    options.LeastChunkRecords = row.LeastChunkRecords;
+    EXPECT_EQ(ParallelChunkRecords(options, row.RecordLength), row.Records) << row.Name;
+  }
+}
+
+// Records of 12,000 bytes, 600 fields and a long gap, at the default settings but for the threads:
+// in chunks of 32 on two threads, the last one cut short, and in batches of 32 that fill several
+// blocks at once on one, also into a file that cannot grow past the middle of a block: the same as
+// the reference.
+TEST(DifferentialRun, WideRecordsMatchTheReference) {
+  struct TKind {
+    const char* Code;
+    int Length;
+    char Fill;  // 't'ext or random, 'z'oned, 'p'acked, 'k'anji
+  };
+  const TKind kinds[] = {{"ebck,jis", 20, 't'}, {"zon,string,2", 8, 'z'}, {"pac,string", 8, 'p'},
+                         {"bin,string", 4, 't'}, {"jisk,sjis", 20, 'k'}, {"zon,string", 5, 'z'}};
+  std::string instructions = "limits=host\nlength=12000\ncode=CR,LF\n";
+  std::vector<char> fill(12000, 't');
+  std::vector<bool> last(12000, false);
+  for (int f = 0, column = 0; f < 600; ++f) {
+    const TKind& kind = kinds[f % 6];
+    instructions += std::to_string(column + 1) + "," + std::to_string(column + kind.Length) + "," + kind.Code + "\n";
+    std::fill(fill.begin() + column, fill.begin() + column + kind.Length, kind.Fill);
+    last[static_cast<std::size_t>(column + kind.Length - 1)] = true;
+    column += kind.Length;
+  }
+  std::mt19937 random(5);
+  TBytes input(150 * 12000);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const auto digit = static_cast<std::uint8_t>(random() % 10);
+    switch (fill[i % 12000]) {
+      case 'z': input[i] = static_cast<std::uint8_t>(0xF0 | digit); break;
+      case 'p': input[i] = static_cast<std::uint8_t>(digit << 4 | (last[i % 12000] ? 0xC : random() % 10)); break;
+      case 'k': input[i] = static_cast<std::uint8_t>(0x21 + random() % 94); break;
+      default: input[i] = static_cast<std::uint8_t>(random()); break;
+    }
+  }
+  // Faults in zoned fields: of record 37, and of record 120, after the record 113 whose block
+  // cannot be written under the size limit, in the same batch of 32.
+  input[37 * 12000 + 22] = 0xAB;
+  input[120 * 12000 + 22] = 0xAB;
+  TTempDir dir;
+  dir.Write("inst.txt", instructions);
+  dir.Write("in.dat", input);
+  for (const long long sizeLimit : {-1LL, 5LL * (256 << 10) + 1000}) {
+    SCOPED_TRACE(testing::Message() << "size limit " << sizeLimit);
+    TRunSettings reference;
+    reference.RecordByRecord = true;
+    const TOutcome expected = RunOnce(dir, dir.Path("expected.dat"), reference, sizeLimit);
+    ASSERT_EQ(expected.Status, sizeLimit < 0 ? TRunStatus::Completed : TRunStatus::Failed);
+    // Each with its place after the text.
+    ASSERT_EQ(std::count_if(expected.Host.Calls.begin(), expected.Host.Calls.end(),
+                            [](const std::string& call) {
+                              return call.rfind("ゾーン形式の数値桁のデータが不正です。０とみなします。", 0) == 0;
+                            }),
+              sizeLimit < 0 ? 2 : 1);
+    for (TKernelLevel level : Levels()) {
+      for (TThreads threads : {TThreads::Never, TThreads::Always}) {
+        SCOPED_TRACE(testing::Message() << KernelLevelName(level)
+                                        << (threads == TThreads::Always ? " on two threads" : " alone"));
+        TRunSettings fast;
+        fast.Loop.Kernels = level;
+        fast.Loop.Threads = threads;
+        const TOutcome got = RunOnce(dir, dir.Path("out.dat"), fast, sizeLimit);
+        EXPECT_EQ(got.Status, expected.Status);
+        EXPECT_EQ(got.Host.Calls, expected.Host.Calls);
+        EXPECT_TRUE(got.Output == expected.Output);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -61,16 +61,31 @@ TEST(RecordProgram, TakesRecordsOfManyShortFields) {
       {"DroppedRangeBetweenNumbers",
        "length=80\n1,4,zon,string\n5,60,ebc,string\n61,64,zon,string\n65,68,zon,string\n69,80,zon,string\n",
        {K::Zoned, K::Zoned, K::Zoned, K::Zoned}, {}},
+      // The same, and five numbers after them: AVX2 leaves the fields of the half that would need
+      // a third window to their loops and takes the others.
+      {"ThirdWindowLeftToTheLoops",
+       "length=100\n1,4,zon,string\n5,60,ebc,string\n61,64,zon,string\n65,68,zon,string\n69,80,zon,string\n"
+       "81,84,zon,string\n85,88,zon,string\n89,92,zon,string\n93,96,zon,string\n97,100,zon,string\n",
+       {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned},
+       {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}},
       // A zoned field's sign is read from its last byte, 15 bytes past its first: a second window.
       {"LongZonedAfterShortOnes",
        "length=32\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n13,16,zon,string\n17,32,zon,string\n",
        {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}, {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}},
-      // Bytes past the first 512 keep their loops, and so does long text.
+      // Past the first 512 bytes, fields keep their loops at AVX-512; the AVX2 form takes the whole
+      // record. Long text keeps its loops.
       {"RecordLongerThanTheProgram",
        "length=600\n1,5,pac,string\n6,10,pac,string\n11,15,pac,string\n16,20,pac,string\n21,490,ebc,jis\n"
        "491,495,zon,string\n496,600,ebc,jis\n",
        {K::PackedString, K::PackedString, K::PackedString, K::PackedString},
-       {K::PackedString, K::PackedString, K::PackedString, K::PackedString}},
+       {K::PackedString, K::PackedString, K::PackedString, K::PackedString, K::Zoned}},
+      // Numbers at the start, the middle and the end of a record of host length: too few in the
+      // AVX-512 form's 512 bytes; the AVX2 form takes them all and the bytes copied between them.
+      {"HostLengthRecord",
+       "limits=host\nlength=32760\ncode=LF\n1,4,zon,string\n5,8,zon,string\n16001,16005,pac,string,2\n"
+       "16006,16010,pac,string\n32753,32756,zon,string\n32757,32760,zon,string,1\n",
+       {},
+       {K::Zoned, K::Zoned, K::Copy, K::PackedString, K::PackedString, K::Copy, K::Zoned, K::Zoned, K::LineEnd}},
   };
   for (const TPlanRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -90,8 +105,9 @@ TEST(RecordProgram, TakesRecordsOfManyShortFields) {
   }
 }
 
-// Records of 100 to 520 bytes, filled with short fields of text (three tables), zoned and packed
-// numbers with every kind of decimals, and now and then a kanji, binary, dropped or long field.
+// Records of 100 to 520 bytes (one in eight up to 4,000), filled with short fields of text (three
+// tables), zoned and packed numbers with every kind of decimals, and now and then a kanji, binary,
+// dropped or long field.
 class TProgramRunMaker {
  public:
   explicit TProgramRunMaker(unsigned seed) : Random(seed) {}
@@ -101,8 +117,10 @@ class TProgramRunMaker {
   int Records = 0;
 
   void Make() {
-    const int length = 100 + Below(421);
-    Instructions = "length=" + std::to_string(length) + "\n";
+    // One record in eight longer, up to 4,000 bytes, where only the AVX2 form reaches every field.
+    const bool host = Below(8) == 0;
+    const int length = host ? 600 + Below(3401) : 100 + Below(421);
+    Instructions = std::string(host ? "limits=host\n" : "") + "length=" + std::to_string(length) + "\n";
     Instructions += std::vector<std::string>{"", "code=CR,LF\n", "code=LF\n"}[static_cast<std::size_t>(Below(3))];
     Instructions += std::vector<std::string>{"", "convert=lowercase-into-uppercase\n"}[static_cast<std::size_t>(Below(2))];
     struct TField {

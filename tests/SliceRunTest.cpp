@@ -133,6 +133,7 @@ TEST(SliceRun, TwoThreadsWriteWhatTheRecordByRecordLoopWrites) {
     settings.RecordByRecord = threads == 0;
     settings.Loop.Threads = TThreads::Always;
     settings.Loop.ChunkBytes = 20 * 64;
+    settings.Loop.LeastChunkRecords = 1;
     settings.Loop.BlockBytes = 1000;
     TRecordingHost host;
     TRunCounts counts;

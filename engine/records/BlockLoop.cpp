@@ -28,13 +28,17 @@ class TBlockLoop {
         Output(output),
         Host(host),
         Converter(instructions, options.Kernels),
-        Picker(instructions, options.ChunkBytes),
+        Picker(instructions, ChunkBytesOf(instructions, options)),
         Journal(host, instructions, input.Size()) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     OutputLength = static_cast<std::size_t>(Converter.Plan().OutputLength);
     BlockBytes = OutputBlockBytes(options, OutputLength);
-    ChunkBytes = options.ChunkBytes;
-    Block.reset(new std::uint8_t[BlockBytes + OutputLength]);
+    ChunkBytes = ChunkBytesOf(instructions, options);
+    // Batches of long records run past the block they fill, into the blocks after it.
+    if (options.LeastChunkRecords > 1 && OutputLength > 0)
+      LeastBatch = std::min({options.LeastChunkRecords, TBlockConverter::MaxBatchRecords,
+                             std::max<std::size_t>(1, MostBatchBytes / OutputLength)});
+    Block.reset(new std::uint8_t[BlockBytes + LeastBatch * OutputLength]);
   }
 
   TLoopResult Run() {
@@ -47,6 +51,16 @@ class TBlockLoop {
   }
 
  private:
+  // The output of a batch of long records, at most (and their input in a chunk).
+  static constexpr std::size_t MostBatchBytes = std::size_t{1} << 20;
+
+  // ChunkBytes, or at least LeastChunkRecords records as far as they fit in MostBatchBytes.
+  static std::size_t ChunkBytesOf(const TConvInstructions& instructions, const TLoopOptions& options) {
+    const auto length = static_cast<std::size_t>(instructions.RecordLength);
+    const std::size_t least = std::min(options.LeastChunkRecords, MostBatchBytes / length);
+    return least > 1 ? std::max(options.ChunkBytes, least * length) : options.ChunkBytes;
+  }
+
   TLoopEnd Loop() {
     // Zeroed once, so the read-ahead past the last record never meets unset bytes.
     std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[ChunkBytes + RecordLength + BatchPad]());
@@ -74,8 +88,9 @@ class TBlockLoop {
   }
 
   // Converts the `count` whole records of a chunk whose first is record number `first`, in
-  // batches that fill the block (the last record possibly running into the next), writing each
-  // block it fills and showing what comes of each stretch. False when a block was not written.
+  // batches that fill the block (the last record possibly running into the next; a batch of long
+  // records may fill several), writing each block filled and showing what comes of each stretch.
+  // False when a block was not written.
   bool ConvertChunk(const std::uint8_t* records, std::size_t count, std::int64_t first) {
     std::size_t next = 0;
     while (next < count) {
@@ -83,19 +98,27 @@ class TBlockLoop {
       const std::size_t room = OutputLength == 0 ? TBlockConverter::MaxBatchRecords
                                                  : (BlockBytes - Held + OutputLength - 1) / OutputLength;
       const TRecordPicker::TBatch batch = Picker.Take(
-          records, count, next, std::min(room, TBlockConverter::MaxBatchRecords), first);
+          records, count, next, std::min(std::max(room, LeastBatch), TBlockConverter::MaxBatchRecords), first);
       if (batch.Taken > 0) {
+        const std::size_t before = Held;
         Converter.Convert(batch.In, batch.Taken, Block.get() + Held, batch.First, batch.Numbers,
                           first, Events, &EventBytes);
         RecordsWritten += static_cast<std::int64_t>(batch.Taken);
         Held += batch.Taken * OutputLength;
-        if (Held >= BlockBytes) {
-          const std::int64_t last = batch.Numbers != nullptr
-                                        ? batch.Numbers[batch.Taken - 1]
-                                        : batch.First + static_cast<std::int64_t>(batch.Taken - 1);
-          Writes.push_back({last, Output.Write(Block.get(), BlockBytes)});
-          Held -= BlockBytes;
-          std::memcpy(Block.get(), Block.get() + BlockBytes, Held);
+        std::size_t written = 0;
+        while (Held - written >= BlockBytes) {
+          // The record of the batch whose output completes this block.
+          const std::size_t index = (written + BlockBytes - before - 1) / OutputLength;
+          const std::int64_t last = batch.Numbers != nullptr ? batch.Numbers[index]
+                                                             : batch.First + static_cast<std::int64_t>(index);
+          const bool ok = Output.Write(Block.get() + written, BlockBytes);
+          Writes.push_back({last, ok});
+          written += BlockBytes;
+          if (!ok) break;  // the run ends at this block: nothing is written after it
+        }
+        if (written > 0) {
+          Held -= written;
+          std::memmove(Block.get(), Block.get() + written, Held);
         }
       }
       next = batch.End;
@@ -118,7 +141,8 @@ class TBlockLoop {
   std::size_t OutputLength = 0;
   std::size_t BlockBytes = 0;
   std::size_t ChunkBytes = 0;
-  std::unique_ptr<std::uint8_t[]> Block;  // the block being filled, with room for a straddling record
+  std::size_t LeastBatch = 1;  // records of a batch at least, where a chunk holds them
+  std::unique_ptr<std::uint8_t[]> Block;  // the block being filled, with room for a batch past it
   std::size_t Held = 0;                    // bytes of it filled
   std::int64_t RecordsWritten = 0;
   std::vector<TFieldEvent> Events;

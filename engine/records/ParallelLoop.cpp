@@ -79,7 +79,7 @@ class TParallelLoop {
         Host(host),
         Journal(host, instructions, input.Size()) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
-    ChunkRecords = std::max<std::size_t>(1, options.ChunkBytes / RecordLength);
+    ChunkRecords = ParallelChunkRecords(options, RecordLength);
     Selective = instructions.Selector.Enabled == '1';
   }
 
@@ -344,12 +344,18 @@ class TParallelLoop {
 
 }  // namespace
 
+std::size_t ParallelChunkRecords(const TLoopOptions& options, std::size_t recordLength) {
+  constexpr std::size_t MostFloorBytes = std::size_t{1} << 20;
+  const std::size_t floor = std::min(options.LeastChunkRecords, MostFloorBytes / recordLength);
+  return std::max({std::size_t{1}, options.ChunkBytes / recordLength, floor});
+}
+
 bool ParallelLoopPays(const TConvInstructions& instructions, const TInputFile& input,
                       const TOutputFile& output, const TLoopOptions& options) {
   if (options.Threads == TThreads::Never || !input.Seekable() || !output.Seekable()) return false;
   if (options.Threads == TThreads::Always) return true;
   const auto length = static_cast<std::size_t>(instructions.RecordLength);
-  const std::size_t chunk = std::max<std::size_t>(1, options.ChunkBytes / length) * length;
+  const std::size_t chunk = ParallelChunkRecords(options, length) * length;
   const std::size_t processors = ProcessorCount();
   // The one-thread loop over variable-length records writes on a thread of its own: it takes a
   // second core as much as two threads do, whether one is free or not.

@@ -28,6 +28,14 @@ struct TLoopOptions {
   // block-aligned offsets, whatever the record lengths. A block is at least one output record.
   std::size_t ChunkBytes = std::size_t{256} << 10;
   std::size_t BlockBytes = std::size_t{256} << 10;
+  // The block loop takes at least this many records a chunk and a batch (up to 1 MiB of them):
+  // records of many kilobytes would otherwise come some twenty to a chunk, and the costs of a chunk
+  // and of each of the hundreds of fields of a batch (a hand-over between threads, a loop call, the
+  // set-up of its registers) would be spread over too few records. Not more: a chunk's input and
+  // output then leave the core's cache before they are written (measured on 12,000-byte records,
+  // batches of 64 are slower than 32 at the AVX2 level). Tests that look at chunk boundaries set
+  // it to 1.
+  std::size_t LeastChunkRecords = 32;
 };
 
 // FramingFault: a descriptor of a variable-length file cannot be right; the records before it
@@ -81,5 +89,9 @@ int ProgressAt(std::int64_t recordsRead, std::int64_t recordLength, std::int64_t
 
 // The size of an output block for a plan's output records: at least one record.
 std::size_t OutputBlockBytes(const TLoopOptions& options, std::size_t outputLength);
+
+// The records of a chunk of the two-thread loop: ChunkBytes of them, at least one, and at least
+// LeastChunkRecords as far as they fit in 1 MiB.
+std::size_t ParallelChunkRecords(const TLoopOptions& options, std::size_t recordLength);
 
 }  // namespace qorv

@@ -3,6 +3,8 @@
 #include "records/RecordProgram.h"
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 #include "fields/NumberText.h"
 
@@ -68,9 +70,10 @@ const TDirectTable* CommonTable(const TBlockPlan& plan) {
   return best;
 }
 
-// At the AVX2 level text keeps its loops (`table` null).
-bool Takes(const TSegment& segment, const TDirectTable* table) {
-  if (segment.InOffset + segment.InLength > Bytes || segment.OutOffset + segment.OutLength > Bytes)
+// At the AVX2 level text keeps its loops (`table` null). The AVX-512 form takes the fields within
+// the first `limit` bytes, the AVX2 one those of the whole record.
+bool Takes(const TSegment& segment, const TDirectTable* table, int limit) {
+  if (segment.InOffset + segment.InLength > limit || segment.OutOffset + segment.OutLength > limit)
     return false;
   switch (segment.Kind) {
     case TSegmentKind::Copy:
@@ -106,21 +109,23 @@ namespace {
 
 // Where each output byte of the segments the program takes comes from; false where too few short
 // fields would go through it.
-bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program, TLane* lanes) {
-  program.Table = level == TKernelLevel::Avx512 ? CommonTable(plan) : nullptr;
+bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program, TLane* lanes, int limit,
+                 const std::vector<bool>& leftOut) {
+  const bool permutes = level == TKernelLevel::Avx512;  // the AVX-512 form's input registers
+  program.Table = permutes ? CommonTable(plan) : nullptr;
   int shortFields = 0;
-  int inFirst = Bytes, inEnd = 0;
-  int outFirst = Bytes, outEnd = 0;
+  int inFirst = limit, inEnd = 0;
+  int outFirst = limit, outEnd = 0;
   for (int s = 0; s < plan.SegmentCount; ++s) {
     const TSegment& segment = plan.Segments[s];
-    if (!Takes(segment, program.Table)) continue;
+    if (leftOut[static_cast<std::size_t>(s)] || !Takes(segment, program.Table, limit)) continue;
     TLane* out = lanes + segment.OutOffset;
     const int in = segment.InOffset;
     switch (segment.Kind) {
       case TSegmentKind::Zoned:
       case TSegmentKind::PackedString:
         if (!LayOutNumber(segment, out)) continue;
-        for (int b = in; b < in + segment.InLength; ++b) {
+        for (int b = in; permutes && b < in + segment.InLength; ++b) {
           TRecordProgram::TInRegister& reg = program.In[b / 64];
           const bool last = b == in + segment.InLength - 1;
           const bool zoned = segment.Kind == TSegmentKind::Zoned;
@@ -137,7 +142,7 @@ bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& pro
       default:  // text and copied bytes
         for (int j = 0; j < segment.InLength; ++j) {
           out[j] = {TSource::Primary, 0, in + j};
-          if (segment.Kind == TSegmentKind::Translate) SetLane(program.In[(in + j) / 64].Text, in + j);
+          if (permutes && segment.Kind == TSegmentKind::Translate) SetLane(program.In[(in + j) / 64].Text, in + j);
         }
         break;
     }
@@ -195,23 +200,24 @@ bool AssemblePermutes(const TLane* lanes, TRecordProgram& program) {
 // The AVX2 form: each half of an output register that holds lanes of the program draws them from
 // two windows of 16 input bytes at most, the first from its lowest byte, the second from the
 // lowest byte past the first window (a long number's sign, read from its last byte, or bytes
-// past a dropped range).
-bool AssembleShuffles(const TLane* lanes, TRecordProgram& program) {
+// past a dropped range). False, with the output offset of a half that would need a third window.
+bool AssembleShuffles(const TLane* lanes, TRecordProgram& program, int& failedHalf) {
   const int first = program.OutFirst * 2, end = (program.OutputLength + 31) / 32;
-  for (int r = first; r < end && r < TRecordProgram::MaxShuffledRegisters; ++r) {
+  for (int r = first; r < end; ++r) {
     TRecordProgram::TShuffledRegister reg;
     reg.OutOffset = 32 * r;
     bool any = false;
     for (int h = 0; h < 2; ++h) {
       const TLane* half = lanes + 32 * r + 16 * h;
       const auto reads = [](const TLane& lane) { return lane.Source == TSource::Primary || lane.Source == TSource::High; };
-      int windows[2] = {Bytes, Bytes};
+      constexpr int None = INT_MAX;
+      int windows[2] = {None, None};
       for (int j = 0; j < 16; ++j)
         if (reads(half[j])) windows[0] = std::min(windows[0], half[j].InByte);
       for (int j = 0; j < 16; ++j)
         if (reads(half[j]) && half[j].InByte >= windows[0] + 16) windows[1] = std::min(windows[1], half[j].InByte);
-      for (int w = 0; w < 2; ++w) reg.Windows[w][h] = windows[w] == Bytes ? 0 : windows[w];
-      reg.TwoWindows |= windows[1] != Bytes;
+      for (int w = 0; w < 2; ++w) reg.Windows[w][h] = windows[w] == None ? 0 : windows[w];
+      reg.TwoWindows |= windows[1] != None;
       for (int j = 0; j < 16; ++j) {
         const TLane& lane = half[j];
         const int at = 16 * h + j;
@@ -224,7 +230,10 @@ bool AssembleShuffles(const TLane* lanes, TRecordProgram& program) {
           continue;
         }
         const int w = lane.InByte >= windows[0] + 16 ? 1 : 0;
-        if (lane.InByte >= windows[w] + 16) return false;
+        if (lane.InByte >= windows[w] + 16) {
+          failedHalf = 32 * r + 16 * h;
+          return false;
+        }
         reg.Index[w][at] = static_cast<std::uint8_t>(lane.InByte - windows[w]);
         if (lane.Role == TRole::Byte) continue;
         reg.Numbers = true;
@@ -240,16 +249,37 @@ bool AssembleShuffles(const TLane* lanes, TRecordProgram& program) {
     }
     if (!any) continue;
     reg.Whole = std::all_of(reg.Lanes, reg.Lanes + 32, [](std::uint8_t lane) { return lane != 0; });
-    program.Shuffled[program.ShuffledCount++] = reg;
+    program.Shuffled.push_back(reg);
+    ++program.ShuffledCount;
   }
   return true;
 }
 
+// The AVX2 form leaves the fields of a half that would need a third window to their loops, and
+// lays out the others again, this many times at most: one odd spot of a long record does not cost
+// the program of the whole record.
+constexpr int MostLayOuts = 8;
+
 bool LayOutProgram(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program) {
   if (level == TKernelLevel::Plain) return false;
-  TLane lanes[Bytes];
-  if (!LayOutLanes(plan, level, program, lanes)) return false;
-  return level == TKernelLevel::Avx512 ? AssemblePermutes(lanes, program) : AssembleShuffles(lanes, program);
+  const int limit = level == TKernelLevel::Avx512 ? Bytes : std::max(plan.RecordLength, plan.OutputLength);
+  // Whole registers of lanes: the last output register may end past the record.
+  const auto laneCount = static_cast<std::size_t>((std::max(limit, Bytes) + 31) / 32 * 32);
+  std::vector<bool> leftOut(static_cast<std::size_t>(plan.SegmentCount), false);
+  for (int layOut = 0; layOut < MostLayOuts; ++layOut) {
+    program = {};
+    std::vector<TLane> lanes(laneCount);
+    if (!LayOutLanes(plan, level, program, lanes.data(), limit, leftOut)) return false;
+    if (level == TKernelLevel::Avx512) return AssemblePermutes(lanes.data(), program);
+    int failedHalf = 0;
+    if (AssembleShuffles(lanes.data(), program, failedHalf)) return true;
+    for (int s = 0; s < plan.SegmentCount; ++s) {
+      const TSegment& segment = plan.Segments[s];
+      if (program.Covers[s] && segment.OutOffset < failedHalf + 16 && segment.OutOffset + segment.OutLength > failedHalf)
+        leftOut[static_cast<std::size_t>(s)] = true;
+    }
+  }
+  return false;
 }
 
 }  // namespace

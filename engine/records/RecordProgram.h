@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "records/BlockPlan.h"
 #include "kernels/KernelLevel.h"
@@ -43,7 +44,8 @@ enum TByteClass : std::uint8_t {
 extern const std::array<std::uint8_t, 256> ByteClasses;
 
 struct TRecordProgram {
-  // The records it takes: up to 512 bytes read and written.
+  // The records it takes at the AVX-512 level: up to 512 bytes read and written. The AVX2 form
+  // takes the fields of the whole record.
   static constexpr int MaxRegisters = 8;
 
   // The lanes of one input register, by what its fields make of them.
@@ -85,7 +87,6 @@ struct TRecordProgram {
     bool Zoned = false;                 // some lane is in ZonedDigits
     bool Whole = false;                 // the program writes all 32 lanes
   };
-  static constexpr int MaxShuffledRegisters = 64 * MaxRegisters / 32;
 
   // The registers of the record that hold its fields: InRegisters from InFirst in the input,
   // output registers OutFirst to OutEnd.
@@ -98,10 +99,11 @@ struct TRecordProgram {
   TOutRegister Out[MaxRegisters];
   bool Covers[MaxSegments] = {};  // the segments it converts; the others keep their loops
 
-  // The AVX2 form: the output registers that hold lanes of the program, in rising order.
+  // The AVX2 form, over the whole record: the output registers that hold lanes of the program, in
+  // rising order (run one at a time over a batch, so their masks are read once per batch).
   int ShuffledCount = 0;
   int OutputLength = 0;  // of the output record
-  TShuffledRegister Shuffled[MaxShuffledRegisters];
+  std::vector<TShuffledRegister> Shuffled;
 };
 
 // What the nibble that a number lane reads may be, one bit each (the AVX2 form).

@@ -154,14 +154,28 @@ QORV_AVX2 void TranslateRecordPairs(const TSegment& segment, const TRecordBatch&
   if (r < count) TranslateRegisters<Full + 1>(in + r * inStride, 0, length, out + r * outStride, rows);
 }
 
+// The rows of the table this thread translated with last, prepared again only for another table: a
+// record of hundreds of text fields of one table would otherwise prepare them once per field and
+// batch. Compared by content, as a table need not be a constant.
+QORV_AVX2 const TTableRows& RowsOf(const TDirectTable& table) {
+  thread_local TDirectTable prepared{};
+  thread_local bool any = false;
+  thread_local TTableRows rows;
+  if (!any || std::memcmp(prepared.data(), table.data(), prepared.size()) != 0) {
+    PrepareRows(table, rows);
+    prepared = table;
+    any = true;
+  }
+  return rows;
+}
+
 }  // namespace
 
 QORV_AVX2 void TranslateLoop(const TSegment& segment, const TRecordBatch& batch) {
   const auto length = static_cast<std::size_t>(segment.InLength);
   const bool halves = length > 16 || (batch.InPad >= 16 && segment.OutRoom >= 16);
   if (length < ShortestVectorTranslate || (length < Width && !halves)) return PlainLoops.Run(segment, batch);
-  TTableRows rows;
-  PrepareRows(*segment.Table, rows);
+  const TTableRows& rows = RowsOf(*segment.Table);
   if (length < Width) return TranslateShortRecords(segment, batch, rows);
   const std::size_t tail = length % Width;
   if (tail >= 1 && tail <= 16 && length < 3 * Width)
