@@ -9,14 +9,13 @@
 // record-by-record run shows, up to the record after which a write failed.
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "Messages.h"
 #include "records/BlockConverter.h"
 #include "records/BlockWriter.h"
+#include "records/HeldCalls.h"
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
 #include "records/RecordLoops.h"
@@ -29,54 +28,6 @@ namespace {
 // Frames walked before a batch is put out, whatever number of them the batch converts.
 constexpr std::size_t MaxGroupFrames = 4 * TBlockConverter::MaxBatchRecords;
 
-// What a record shows, held back: a progress position, or a message of CallMessages with its
-// place: the record's number and input offset, the range's entry (-1 for none) and its bytes,
-// kept among the call bytes, as the input they came from may be gone when the call is shown.
-struct TCall {
-  bool Progress;
-  std::int32_t Value;
-  std::int32_t Entry = -1;
-  std::int64_t Record = 0;
-  std::int64_t Offset = 0;
-  std::size_t BytesAt = 0;
-  std::size_t ByteCount = 0;
-};
-
-// The messages a record can show: those of the fields, at the indexes of the block converter's
-// events, then the cut number range.
-const std::string_view CallMessages[] = {FieldMessages[0], FieldMessages[1], FieldMessages[2],
-                                         FieldMessages[3], FieldMessages[4], MsgRecordEndsInNumber};
-static_assert(std::size(CallMessages) == std::size(FieldMessages) + 1,
-              "every field message of the block converter has its index here");
-
-// Takes the messages of the reference conversion as calls, with the place the loop and the
-// conversion set.
-class TCallHost final : public TRunHost {
- public:
-  TCallHost(std::vector<TCall>& calls, std::vector<std::uint8_t>& bytes, const TConvEntry* entries)
-      : Calls(calls), Bytes(bytes), Entries(entries) {}
-  void ShowRunMessage(std::string_view text) override {
-    std::int32_t message = 0;
-    while (message + 1 < static_cast<std::int32_t>(std::size(CallMessages)) && CallMessages[message] != text)
-      ++message;
-    TCall call{false, message};
-    call.Entry = Place.Entry != nullptr ? static_cast<std::int32_t>(Place.Entry - Entries) : -1;
-    call.Record = Place.Record;
-    call.Offset = Place.Offset;
-    call.BytesAt = Bytes.size();
-    call.ByteCount = Place.ByteCount;
-    if (Place.Bytes != nullptr) Bytes.insert(Bytes.end(), Place.Bytes, Place.Bytes + Place.ByteCount);
-    Calls.push_back(call);
-  }
-  void SetProgress(int) override {}
-  TMessagePlace Place;
-
- private:
-  std::vector<TCall>& Calls;
-  std::vector<std::uint8_t>& Bytes;
-  const TConvEntry* Entries;
-};
-
 // Whether full blocks are written on a thread of their own.
 bool WritesInBackground(const TLoopOptions& options) {
   return options.Threads == TThreads::Always ||
@@ -87,8 +38,7 @@ class TVariableLoop {
  public:
   TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
-      : Instructions(instructions), Input(input), Host(host),
-        CallHost(Calls, CallBytes, instructions.Entries.data()) {
+      : Instructions(instructions), Input(input), Host(host) {
     Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
     for (int i = 0; i < instructions.EntryCount; ++i) {
       Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
@@ -197,22 +147,20 @@ class TVariableLoop {
     std::size_t event = 0;
     for (const TGroupRecord& record : Group) {
       ++RecordsRead;
+      Held.At(RecordsRead, record.End - record.Length - DescriptorBytes);
       if (RecordsRead % 100 == 0) {
         const int position = ProgressAt(record.End, 1, InputLength);
-        if (position >= 0) Calls.push_back({true, position});
+        if (position >= 0) Held.HoldProgress(position);
       }
       if (record.Slot == NotKept) continue;
       std::uint8_t* out = OutputBlocks[Filling].get() + OutputHeld;
       int pos = Head;
-      const std::int64_t offset = record.End - record.Length - DescriptorBytes;  // of its RDW
       if (record.Slot == Alone) {
-        CallHost.Place.Record = RecordsRead;
-        CallHost.Place.Offset = offset;
         pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record.Data, record.Length, out + Head,
-                                  CallHost, Instructions.Entries.data(), &CallHost.Place);
+                                  Held, Instructions.Entries.data(), &Held.Place);
       } else {
         for (; event < Events.size() && Events[event].Record == static_cast<std::uint32_t>(record.Slot); ++event)
-          HoldFieldEvent(Events[event], RecordsRead, offset);
+          Held.HoldEvent(Instructions, Converter->Plan(), Events[event], EventBytes);
         std::memcpy(out + pos, BatchOut.get() + static_cast<std::size_t>(record.Slot) * LayoutOutput, LayoutOutput);
         pos += static_cast<int>(LayoutOutput);
         const std::int32_t tail = record.Length - Layout;
@@ -254,47 +202,15 @@ class TVariableLoop {
     return Writer->Wait();
   }
 
-  // A message of the batch's conversion, held as a call with its place.
-  void HoldFieldEvent(const TFieldEvent& event, std::int64_t record, std::int64_t offset) {
-    const TSegment& segment = Converter->Plan().Segments[event.Segment];
-    TCall call{false, static_cast<std::int32_t>(event.Message)};
-    call.Entry = EntryOfSegment(Instructions, segment);
-    call.Record = record;
-    call.Offset = offset;
-    call.BytesAt = CallBytes.size();
-    const auto length = static_cast<std::size_t>(segment.InLength);
-    if (event.BytesAt + length <= EventBytes.size()) {
-      call.ByteCount = length;
-      CallBytes.insert(CallBytes.end(), EventBytes.begin() + event.BytesAt,
-                       EventBytes.begin() + event.BytesAt + static_cast<std::ptrdiff_t>(length));
-    }
-    Calls.push_back(call);
-  }
-
   void ShowCalls() {
-    for (const TCall& call : Calls) {
-      if (call.Progress) {
-        Host.SetProgress(call.Value);
-        continue;
-      }
-      TMessagePlace place;
-      place.Kind = TPlaceKind::Field;
-      place.Record = call.Record;
-      place.Offset = call.Offset;
-      place.Entry = call.Entry >= 0 ? &Instructions.Entries[static_cast<std::size_t>(call.Entry)] : nullptr;
-      place.Bytes = call.ByteCount > 0 ? CallBytes.data() + call.BytesAt : nullptr;
-      place.ByteCount = call.ByteCount;
-      Host.ShowPlacedMessage(CallMessages[call.Value], place);
-    }
-    Calls.clear();
-    CallBytes.clear();
+    Held.Show(Host, 0);
+    Held.Clear();
   }
 
   const TConvInstructions& Instructions;
   TInputFile& Input;
   TRunHost& Host;
-  std::vector<TCall> Calls;  // what the records put out since the last block handed over show
-  TCallHost CallHost;
+  THeldCalls Held;  // what the records put out since the last block handed over show
   std::vector<TRangePlan> Plans;  // one per conversion line, sized by the instruction file
   std::int32_t Layout = 0;  // the end of the last range: the bytes a batched record converts
   std::size_t LayoutOutput = 0;
@@ -312,7 +228,6 @@ class TVariableLoop {
   std::vector<TGroupRecord> Group;
   std::vector<TFieldEvent> Events;
   std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
-  std::vector<std::uint8_t> CallBytes;   // the input bytes of the fields of Calls
   // Two blocks of output: one being filled (with room for a record that runs past its end), the
   // other being written.
   std::unique_ptr<std::uint8_t[]> OutputBlocks[2];

@@ -14,15 +14,14 @@
 #include <climits>  // INT64_MAX
 #include <condition_variable>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "Messages.h"
 #include "records/BlockConverter.h"
+#include "records/HeldCalls.h"
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
 #include "records/RecordFraming.h"
@@ -38,51 +37,6 @@ constexpr std::size_t ChunkSlots = 4;
 // Calls at most waiting to be shown before a thread takes another chunk: a file of faults in
 // every field keeps the memory bounded while the messages are shown.
 constexpr std::size_t CallsWaiting = std::size_t{1} << 20;
-
-// The messages a record can show: those of the fields, at the indexes of the block converter's
-// events, then the cut number range.
-const std::string_view CallMessages[] = {FieldMessages[0], FieldMessages[1], FieldMessages[2],
-                                         FieldMessages[3], FieldMessages[4], MsgRecordEndsInNumber};
-static_assert(std::size(CallMessages) == std::size(FieldMessages) + 1,
-              "every field message of the block converter has its index here");
-
-// What a record shows, held until its chunk's turn: a progress position, or a message of
-// CallMessages; with the record's number in its chunk and the input offset of its RDW, the place
-// of the message, with the range's entry (-1 for none) and its bytes, kept among the chunk's call
-// bytes as the input they came from is gone when the call is shown.
-struct TCall {
-  bool Progress;
-  std::int32_t Value;
-  std::int32_t Record;
-  std::int64_t InputOffset;
-  std::int32_t Entry = -1;
-  std::size_t BytesAt = 0;
-  std::size_t ByteCount = 0;
-};
-
-// Takes the messages of the reference conversion of one record as calls, with the place that the
-// loop and the conversion set.
-class TCallHost final : public TRunHost {
- public:
-  void ShowRunMessage(std::string_view text) override {
-    std::int32_t message = 0;
-    while (message + 1 < static_cast<std::int32_t>(std::size(CallMessages)) && CallMessages[message] != text)
-      ++message;
-    TCall call{false, message, Record, InputOffset};
-    call.Entry = Place.Entry != nullptr ? static_cast<std::int32_t>(Place.Entry - Entries) : -1;
-    call.BytesAt = Bytes->size();
-    call.ByteCount = Place.Bytes != nullptr ? Place.ByteCount : 0;
-    if (Place.Bytes != nullptr) Bytes->insert(Bytes->end(), Place.Bytes, Place.Bytes + Place.ByteCount);
-    Calls->push_back(call);
-  }
-  void SetProgress(int) override {}
-  std::vector<TCall>* Calls = nullptr;
-  std::vector<std::uint8_t>* Bytes = nullptr;
-  const TConvEntry* Entries = nullptr;
-  std::int32_t Record = 0;
-  std::int64_t InputOffset = 0;
-  TMessagePlace Place;
-};
 
 // How the framing of a chunk ended.
 enum class TChunkEnd { More, End, Fault, ReadFailed };
@@ -197,7 +151,6 @@ class TVariableParallelLoop {
     std::vector<TFramed> Frames;
     std::vector<TFieldEvent> Events;
     std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
-    TCallHost CallHost;
   };
 
   // A chunk between its framing and its showing. Its lists keep their room from one chunk of the
@@ -210,8 +163,7 @@ class TVariableParallelLoop {
     TChunkEnd End = TChunkEnd::More;
     std::size_t OutputSize = 0;
     std::int64_t OutputOffset = 0;  // known once every chunk before it is converted
-    std::vector<TCall> Calls;
-    std::vector<std::uint8_t> CallBytes;  // the input bytes of the fields of Calls
+    THeldCalls Held;  // each record counted by its number in the chunk
     // For each record written, in order: the end of its output (counted from the chunk's first
     // output byte) and its number in the chunk; after such a record a block of output may be
     // complete.
@@ -310,40 +262,20 @@ class TVariableParallelLoop {
     {
       std::lock_guard<std::mutex> guard(Lock);
       if (written < size) FailedAt = std::min(FailedAt, offset + static_cast<std::int64_t>(written));
-      CallsToShow += chunk.Calls.size();
+      CallsToShow += chunk.Held.Size();
       chunk.Done = true;
     }
     Wake.notify_all();
     return true;
   }
 
-  // A message of the batch's conversion, held as a call of the chunk with its place.
-  void HoldFieldEvent(TThreadState& state, TChunk& chunk, const TFieldEvent& event, std::int32_t record,
-                      std::int64_t offset) {
-    const TSegment& segment = state.Converter->Plan().Segments[event.Segment];
-    TCall call{false, static_cast<std::int32_t>(event.Message), record, offset};
-    call.Entry = EntryOfSegment(Instructions, segment);
-    call.BytesAt = chunk.CallBytes.size();
-    const auto length = static_cast<std::size_t>(segment.InLength);
-    if (event.BytesAt + length <= state.EventBytes.size()) {
-      call.ByteCount = length;
-      const auto from = state.EventBytes.begin() + event.BytesAt;
-      chunk.CallBytes.insert(chunk.CallBytes.end(), from, from + static_cast<std::ptrdiff_t>(length));
-    }
-    chunk.Calls.push_back(call);
-  }
-
   // Converts the records framed in the thread's chunk into its output, and puts what each shows
   // in the chunk's calls, in order; returns the bytes of output.
   std::size_t Convert(TThreadState& state, TChunk& chunk) {
-    chunk.Calls.clear();
-    chunk.CallBytes.clear();
+    chunk.Held.Clear();
     chunk.KeptEnds.resize(state.Frames.size());
     chunk.KeptRecords.resize(state.Frames.size());
     std::size_t kept = 0;
-    state.CallHost.Calls = &chunk.Calls;
-    state.CallHost.Bytes = &chunk.CallBytes;
-    state.CallHost.Entries = Instructions.Entries.data();
     const TRecordSelector& selector = Instructions.Selector;
     const bool selective = selector.Enabled == '1';
     const std::uint8_t* in = state.In.get();
@@ -375,23 +307,24 @@ class TVariableParallelLoop {
         const std::int64_t read = chunk.FirstRecord + static_cast<std::int64_t>(r) + 1;
         if (read % 100 == 0) {
           const int position = ProgressAt(record.End, 1, InputLength);
-          if (position >= 0)
-            chunk.Calls.push_back({true, position, static_cast<std::int32_t>(r), RdwOffset(record)});
+          if (position >= 0) {
+            chunk.Held.At(static_cast<std::int64_t>(r), RdwOffset(record));
+            chunk.Held.HoldProgress(position);
+          }
         }
         if (record.Slot == NotKept) continue;
         if (state.OutCapacity - held < LongestRecord) Grow(state, held);
         std::uint8_t* out = state.Out.get() + held;
         const std::uint8_t* data = in + record.At;
         int pos = Head;
+        chunk.Held.At(static_cast<std::int64_t>(r), RdwOffset(record));
         if (record.Slot == Alone) {
-          state.CallHost.Record = static_cast<std::int32_t>(r);
-          state.CallHost.InputOffset = RdwOffset(record);
           pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, data, record.Length, out + Head,
-                                    state.CallHost, Instructions.Entries.data(), &state.CallHost.Place);
+                                    chunk.Held, Instructions.Entries.data(), &chunk.Held.Place);
         } else {
           for (; event < state.Events.size() && state.Events[event].Record == static_cast<std::uint32_t>(record.Slot);
                ++event)
-            HoldFieldEvent(state, chunk, state.Events[event], static_cast<std::int32_t>(r), RdwOffset(record));
+            chunk.Held.HoldEvent(Instructions, state.Converter->Plan(), state.Events[event], state.EventBytes);
           std::memcpy(out + pos, state.BatchOut.get() + static_cast<std::size_t>(record.Slot) * state.LayoutOutput,
                       state.LayoutOutput);
           pos += static_cast<int>(state.LayoutOutput);
@@ -461,21 +394,7 @@ class TVariableParallelLoop {
           ++written;
         through = shown.KeptRecords[written++];
       }
-      for (const TCall& call : shown.Calls) {
-        if (call.Record > through) break;
-        if (call.Progress) {
-          Host.SetProgress(call.Value);
-          continue;
-        }
-        TMessagePlace place;
-        place.Kind = TPlaceKind::Field;
-        place.Record = shown.FirstRecord + call.Record + 1;
-        place.Offset = call.InputOffset;
-        place.Entry = call.Entry >= 0 ? &Instructions.Entries[static_cast<std::size_t>(call.Entry)] : nullptr;
-        place.Bytes = call.ByteCount > 0 ? shown.CallBytes.data() + call.BytesAt : nullptr;
-        place.ByteCount = call.ByteCount;
-        Host.ShowPlacedMessage(CallMessages[call.Value], place);
-      }
+      shown.Held.Show(Host, shown.FirstRecord + 1, through);
       RecordsRead = shown.FirstRecord + through + 1;
       RecordsWritten += static_cast<std::int64_t>(written);
       if (failed) return TLoopEnd::WriteFailed;
@@ -484,7 +403,7 @@ class TVariableParallelLoop {
       bool last;
       {
         std::lock_guard<std::mutex> guard(Lock);
-        CallsToShow -= shown.Calls.size();
+        CallsToShow -= shown.Held.Size();
         // The slot waits empty for the chunk ChunkSlots on.
         Slot(number).Done = false;
         Slot(number).Converted = false;
