@@ -21,7 +21,7 @@ namespace qorv {
 class TLayoutBatch {
  public:
   // The most layouts with a converter; a record of any other layout goes alone.
-  static constexpr std::size_t MaxLayouts = 8;
+  static constexpr std::size_t MaxLayouts = 16;
   // What Add returns for a record that goes through the reference conversion.
   static constexpr std::int32_t Alone = -2;
 
