@@ -6,12 +6,6 @@
 #include "records/BlockPlan.h"
 
 namespace qorv {
-namespace {
-
-constexpr std::int8_t NotBuilt = -1;
-constexpr std::int8_t NoRoom = -2;  // more layouts than MaxLayouts: its records go alone
-
-}  // namespace
 
 TLayoutBatch::TLayoutBatch(const TConvInstructions& instructions, TKernelLevel level)
     : Instructions(instructions), Level(level) {
@@ -36,8 +30,9 @@ TLayoutBatch::TLayoutBatch(const TConvInstructions& instructions, TKernelLevel l
     EndOfLength[length] = inside > 0 ? 0 : lastEnd;
   }
   LayoutOfEnd.assign(columns, NotBuilt);
+  LayoutOfEnd[0] = NoLayout;
   Layouts.reserve(MaxLayouts);
-  LayoutFor(FullEnd);
+  Build(FullEnd);
   // Every layout's records and outputs fit where the full layout's would: a shorter layout's
   // input and output are no longer. Zeroed once, so the read-ahead past the last record never
   // meets unset bytes.
@@ -45,12 +40,9 @@ TLayoutBatch::TLayoutBatch(const TConvInstructions& instructions, TKernelLevel l
   BatchOut.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * Layouts[0].OutputLength]);
 }
 
-std::int32_t TLayoutBatch::LayoutFor(std::int32_t length) {
-  const std::int32_t end = EndOfLength[static_cast<std::size_t>(length)];
-  if (end == 0) return -1;
+std::int32_t TLayoutBatch::Build(std::int32_t end) {
   std::int8_t& index = LayoutOfEnd[static_cast<std::size_t>(end)];
-  if (index != NotBuilt) return index;
-  if (Layouts.size() == MaxLayouts) return index = NoRoom, -1;
+  if (Layouts.size() == MaxLayouts) return index = NoLayout;
   // The ranges up to this end, with no line end.
   TConvInstructions layout = Instructions;
   layout.Entries.clear();
@@ -64,21 +56,10 @@ std::int32_t TLayoutBatch::LayoutFor(std::int32_t length) {
   added.End = end;
   added.Converter = std::make_unique<TBlockConverter>(layout, Level);
   added.OutputLength = static_cast<std::size_t>(added.Converter->Plan().OutputLength);
-  if (!Layouts.empty() && added.OutputLength > Layouts[0].OutputLength) return index = NoRoom, -1;
+  if (!Layouts.empty() && added.OutputLength > Layouts[0].OutputLength) return index = NoLayout;
   added.Records.reserve(TBlockConverter::MaxBatchRecords);
   Layouts.push_back(std::move(added));
   return index = static_cast<std::int8_t>(Layouts.size() - 1);
-}
-
-std::int32_t TLayoutBatch::Add(const std::uint8_t* data, std::int32_t length) {
-  const std::int32_t index = LayoutFor(std::min(length, FullEnd));
-  if (index < 0) return Alone;
-  std::vector<const std::uint8_t*>& records = Layouts[static_cast<std::size_t>(index)].Records;
-  const auto slot = static_cast<std::int32_t>(static_cast<std::size_t>(index) * TBlockConverter::MaxBatchRecords +
-                                              records.size());
-  records.push_back(data);
-  ++Count;
-  return slot;
 }
 
 void TLayoutBatch::Convert() {
@@ -105,21 +86,6 @@ void TLayoutBatch::Convert() {
     layout.EventsTo = Events.size();
   }
   Count = 0;
-}
-
-const std::uint8_t* TLayoutBatch::Output(std::int32_t slot) const {
-  const TLayout& layout = Layouts[LayoutOf(slot)];
-  return BatchOut.get() + layout.OutAt +
-         static_cast<std::size_t>(slot) % TBlockConverter::MaxBatchRecords * layout.OutputLength;
-}
-
-bool TLayoutBatch::NextEvent(std::int32_t slot, const TFieldEvent*& event, const TSegment*& segment) {
-  TLayout& layout = Layouts[LayoutOf(slot)];
-  const auto record = static_cast<std::uint32_t>(static_cast<std::size_t>(slot) % TBlockConverter::MaxBatchRecords);
-  if (layout.Cursor == layout.EventsTo || Events[layout.Cursor].Record != record) return false;
-  event = &Events[layout.Cursor++];
-  segment = &layout.Converter->Plan().Segments[event->Segment];
-  return true;
 }
 
 }  // namespace qorv

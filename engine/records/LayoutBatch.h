@@ -30,7 +30,18 @@ class TLayoutBatch {
 
   // Takes a record of `length` bytes at `data` (it must stay there until Convert): its slot in the
   // batch, or Alone.
-  std::int32_t Add(const std::uint8_t* data, std::int32_t length);
+  std::int32_t Add(const std::uint8_t* data, std::int32_t length) {
+    const std::int32_t end = EndOfLength[static_cast<std::size_t>(length < FullEnd ? length : FullEnd)];
+    std::int32_t index = LayoutOfEnd[static_cast<std::size_t>(end)];
+    if (index == NotBuilt) index = Build(end);
+    if (index < 0) return Alone;
+    std::vector<const std::uint8_t*>& records = Layouts[static_cast<std::size_t>(index)].Records;
+    const auto slot =
+        static_cast<std::int32_t>(static_cast<std::size_t>(index) * TBlockConverter::MaxBatchRecords + records.size());
+    records.push_back(data);
+    ++Count;
+    return slot;
+  }
   bool Full() const { return Count == TBlockConverter::MaxBatchRecords; }
 
   // Converts the records added since the last Convert; their outputs and messages stay until the
@@ -39,13 +50,22 @@ class TLayoutBatch {
 
   // After Convert, for a record's slot: its converted layout, that output's length, and the
   // record's bytes it covered (those after them are copied).
-  const std::uint8_t* Output(std::int32_t slot) const;
+  const std::uint8_t* Output(std::int32_t slot) const {
+    const TLayout& layout = Layouts[LayoutOf(slot)];
+    return BatchOut.get() + layout.OutAt + RecordOf(slot) * layout.OutputLength;
+  }
   std::size_t OutputLength(std::int32_t slot) const { return Layouts[LayoutOf(slot)].OutputLength; }
   std::int32_t End(std::int32_t slot) const { return Layouts[LayoutOf(slot)].End; }
 
   // The next message of the record in `slot`, records of one layout asked in slot order: false
   // when it has no more. The segment is that of the layout's plan.
-  bool NextEvent(std::int32_t slot, const TFieldEvent*& event, const TSegment*& segment);
+  bool NextEvent(std::int32_t slot, const TFieldEvent*& event, const TSegment*& segment) {
+    TLayout& layout = Layouts[LayoutOf(slot)];
+    if (layout.Cursor == layout.EventsTo || Events[layout.Cursor].Record != RecordOf(slot)) return false;
+    event = &Events[layout.Cursor++];
+    segment = &layout.Converter->Plan().Segments[event->Segment];
+    return true;
+  }
   const std::vector<std::uint8_t>& EventBytes() const { return KeptBytes; }
 
  private:
@@ -61,16 +81,22 @@ class TLayoutBatch {
   static std::size_t LayoutOf(std::int32_t slot) {
     return static_cast<std::size_t>(slot) / TBlockConverter::MaxBatchRecords;
   }
-  // The layout of a record of `length` bytes (at most the full layout's end): an index into
-  // Layouts, or -1 for none.
-  std::int32_t LayoutFor(std::int32_t length);
+  static std::size_t RecordOf(std::int32_t slot) {
+    return static_cast<std::size_t>(slot) % TBlockConverter::MaxBatchRecords;
+  }
+  static constexpr std::int8_t NotBuilt = -1;
+  static constexpr std::int8_t NoLayout = -2;  // no range held whole, or no room for another converter
+  // Builds the converter of the layout up to `end` (a range's end) if there is room: its index
+  // in Layouts, or NoLayout.
+  std::int32_t Build(std::int32_t end);
 
   const TConvInstructions& Instructions;
   TKernelLevel Level;
   std::int32_t FullEnd = 0;
   // For each record length up to FullEnd: the end of the layout it takes, 0 for none.
   std::vector<std::int32_t> EndOfLength;
-  // For each end column up to FullEnd: its index in Layouts, -1 before it is built.
+  // For each end column up to FullEnd: its index in Layouts, NotBuilt before it is built; NoLayout
+  // at 0.
   std::vector<std::int8_t> LayoutOfEnd;
   std::vector<TLayout> Layouts;  // the first is the full layout
   std::size_t Count = 0;
