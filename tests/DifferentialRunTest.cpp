@@ -46,9 +46,10 @@ class TRunMaker {
  public:
   // With `hostLimits`, records of 5,001 to 32,760 bytes with hundreds or thousands of ranges, after
   // a "limits=host" line. With `variableOnly`, every run of records after descriptor words, one in
-  // two with a framing fault.
-  explicit TRunMaker(unsigned seed, bool hostLimits = false, bool variableOnly = false)
-      : Random(seed), HostLimits(hostLimits), VariableOnly(variableOnly) {}
+  // two with a framing fault; with `cutAtRangeEnds` too, most records end at a range's end or just
+  // after it, so that the records of one batch take many shorter layouts.
+  explicit TRunMaker(unsigned seed, bool hostLimits = false, bool variableOnly = false, bool cutAtRangeEnds = false)
+      : Random(seed), HostLimits(hostLimits), VariableOnly(variableOnly), CutAtRangeEnds(cutAtRangeEnds) {}
 
   TRandomRun Make() {
     TRandomRun run;
@@ -111,6 +112,12 @@ class TRunMaker {
         std::copy(key.begin(), key.end(), record.begin() + keyStart - 1);
       if (format == 'f') {
         run.Input.insert(run.Input.end(), record.begin(), record.end());
+        continue;
+      }
+      if (CutAtRangeEnds && !ranges.empty() && Below(4) != 0) {
+        const TRange& range = ranges[static_cast<std::size_t>(Below(static_cast<int>(ranges.size())))];
+        record.resize(static_cast<std::size_t>(std::min(length, range.End + (Below(4) == 0 ? Below(3) : 0))));
+        AddFramed(format, record, block, run.Input);
         continue;
       }
       // Cut anywhere (to nothing now and then), whole, or with a tail beyond the layout.
@@ -287,6 +294,7 @@ class TRunMaker {
   std::mt19937 Random;
   bool HostLimits;
   bool VariableOnly;
+  bool CutAtRangeEnds;
 };
 
 // Every host call in one list, in the order made: messages (with their places) and progress
@@ -343,10 +351,12 @@ std::vector<TKernelLevel> Levels() {
   return levels;
 }
 
-void CompareLoops(int cases, unsigned firstSeed, bool hostLimits, bool variableOnly = false) {
+void CompareLoops(int cases, unsigned firstSeed, bool hostLimits, bool variableOnly = false,
+                  bool cutAtRangeEnds = false) {
   std::mt19937 sizes(99);
   for (int n = 0; n < cases; ++n) {
-    const TRandomRun run = TRunMaker(firstSeed + static_cast<unsigned>(n), hostLimits, variableOnly).Make();
+    const TRandomRun run =
+        TRunMaker(firstSeed + static_cast<unsigned>(n), hostLimits, variableOnly, cutAtRangeEnds).Make();
     SCOPED_TRACE(testing::Message() << "case " << n << "\n" << run.Description);
     TTempDir dir;
     dir.Write("inst.txt", run.Instructions);
@@ -390,6 +400,12 @@ TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoop) { CompareLoops(200,
 // past the layout, and framing faults anywhere, through the one-thread and the two-thread loops,
 // whose chunks cut records everywhere.
 TEST(DifferentialRun, VariableLoopsMatchTheRecordByRecordLoop) { CompareLoops(150, 9000u, false, true); }
+
+// Records after descriptor words that mostly end where a range ends or just after it, at many ends
+// in one batch (more than the shorter layouts given a converter), with faults in their fields.
+TEST(DifferentialRun, VariableRecordsCutAtRangeEndsMatchTheRecordByRecordLoop) {
+  CompareLoops(100, 12000u, false, true, true);
+}
 
 // Records up to 32,760 bytes with up to thousands of ranges, given in shuffled order.
 TEST(DifferentialRun, BlockLoopMatchesTheRecordByRecordLoopWithHostLimits) { CompareLoops(20, 5000u, true); }

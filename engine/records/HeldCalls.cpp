@@ -30,9 +30,8 @@ void THeldCalls::Hold(std::int32_t message, const TConvEntry* entry, const std::
   Calls.push_back(call);
 }
 
-void THeldCalls::HoldEvent(const TConvInstructions& instructions, const TBlockPlan& plan,
+void THeldCalls::HoldEvent(const TConvInstructions& instructions, const TSegment& segment,
                            const TFieldEvent& event, const std::vector<std::uint8_t>& eventBytes) {
-  const TSegment& segment = plan.Segments[event.Segment];
   const std::int32_t entry = EntryOfSegment(instructions, segment);
   const auto length = static_cast<std::size_t>(segment.InLength);
   const bool kept = event.BytesAt + length <= eventBytes.size();

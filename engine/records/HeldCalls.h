@@ -25,8 +25,8 @@ class THeldCalls final : public TRunHost {
     Offset = offset;
   }
   void HoldProgress(int position) { Calls.push_back({true, position, Record, Offset}); }
-  // A message of the batch's conversion, for the record given to At.
-  void HoldEvent(const TConvInstructions& instructions, const TBlockPlan& plan, const TFieldEvent& event,
+  // A message of a batch's conversion of `segment`, for the record given to At.
+  void HoldEvent(const TConvInstructions& instructions, const TSegment& segment, const TFieldEvent& event,
                  const std::vector<std::uint8_t>& eventBytes);
   // The messages of ConvertPlainRecord, given this host and Place, for the record given to At.
   void ShowRunMessage(std::string_view text) override;

@@ -3,7 +3,9 @@
 // a batch at a time, the layout's bytes at a fixed stride, and converted segment by segment as
 // fixed-length records are; then the records are put out in file order: progress, messages and
 // output, each an RDW or a line end, the converted layout, the bytes beyond it. A record that ends
-// inside the layout goes through the reference conversion at its turn. A full block of output is
+// before the layout's end is batched too when it ends at a range's end or between ranges, with the
+// layout up to the last range it holds; one that ends inside a range goes through the reference
+// conversion at its turn. A full block of output is
 // written on a second thread while the next one fills; what the records show is held back until
 // the write of the block before theirs is known to have gone through, so the host sees what a
 // record-by-record run shows, up to the record after which a write failed.
@@ -16,6 +18,7 @@
 #include "records/BlockConverter.h"
 #include "records/BlockWriter.h"
 #include "records/HeldCalls.h"
+#include "records/LayoutBatch.h"
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
 #include "records/RecordLoops.h"
@@ -56,18 +59,7 @@ class TVariableLoop {
     BlockBytes = OutputBlockBytes(options, outputLength);
     for (auto& block : OutputBlocks) block.reset(new std::uint8_t[BlockBytes + outputLength + 2]);
     Writer = std::make_unique<TBlockWriter>(output, WritesInBackground(options));
-    if (Layout > 0) {
-      // The layout up to the end of its last range, with no line end: every batched record
-      // converts into LayoutOutput bytes, and its bytes beyond are copied.
-      auto layout = std::make_unique<TConvInstructions>(instructions);
-      layout->RecordLength = Layout;
-      layout->LineEnd = '0';
-      Converter = std::make_unique<TBlockConverter>(*layout, options.Kernels);
-      LayoutOutput = static_cast<std::size_t>(Converter->Plan().OutputLength);
-      // Zeroed once, so the read-ahead past the last record never meets unset bytes.
-      BatchIn.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * Layout + BatchPad]());
-      BatchOut.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * LayoutOutput]);
-    }
+    if (Layout > 0) Batch = std::make_unique<TLayoutBatch>(instructions, options.Kernels);
     Group.reserve(MaxGroupFrames);
   }
 
@@ -89,7 +81,7 @@ class TVariableLoop {
     std::int64_t End;
   };
   static constexpr std::int32_t NotKept = -1;
-  static constexpr std::int32_t Alone = -2;
+  static constexpr std::int32_t Alone = TLayoutBatch::Alone;
 
   TLoopEnd Loop(std::int64_t& faultOffset) {
     InputLength = Input.Size();
@@ -102,23 +94,16 @@ class TVariableLoop {
       TFrame frame;
       const bool atEnd = Input.AtEnd() && !Input.Failed();
       Group.clear();
-      std::int32_t batched = 0;
       TFrameStep step;
       while ((step = walker.Next(buffer.Data(), base, buffer.Held(), atEnd, frame)) == TFrameStep::Record) {
         const std::uint8_t* data = buffer.Data() + (frame.Offset + DescriptorBytes - base);
         const bool kept = !selective || (frame.Length >= selector.EndColumn && CarriesKey(selector, data));
         std::int32_t slot = kept ? Alone : NotKept;
-        if (kept && Layout > 0 && frame.Length >= Layout) {
-          std::memcpy(BatchIn.get() + static_cast<std::size_t>(batched) * Layout, data,
-                      static_cast<std::size_t>(Layout));
-          slot = batched++;
-        }
+        if (kept && Batch) slot = Batch->Add(data, frame.Length);
         Group.push_back({data, frame.Length, slot, frame.Offset + DescriptorBytes + frame.Length});
-        if (batched == static_cast<std::int32_t>(TBlockConverter::MaxBatchRecords) ||
-            Group.size() == MaxGroupFrames)
-          break;
+        if ((Batch && Batch->Full()) || Group.size() == MaxGroupFrames) break;
       }
-      if (!PutOutGroup(batched)) return TLoopEnd::WriteFailed;
+      if (!PutOutGroup()) return TLoopEnd::WriteFailed;
       if (step == TFrameStep::Record) continue;
       if (step == TFrameStep::Fault) faultOffset = walker.FaultOffset();
       if (step != TFrameStep::NeedMore) {
@@ -138,13 +123,8 @@ class TVariableLoop {
 
   // Converts the batch of the group, then puts out every record of the group in order, as the
   // record-by-record loop does. False when a block was not written.
-  bool PutOutGroup(std::int32_t batched) {
-    Events.clear();
-    EventBytes.clear();
-    if (batched > 0)
-      Converter->Convert(BatchIn.get(), static_cast<std::size_t>(batched), BatchOut.get(), 0, nullptr, 0,
-                         Events, &EventBytes);
-    std::size_t event = 0;
+  bool PutOutGroup() {
+    if (Batch) Batch->Convert();
     for (const TGroupRecord& record : Group) {
       ++RecordsRead;
       Held.At(RecordsRead, record.End - record.Length - DescriptorBytes);
@@ -159,12 +139,16 @@ class TVariableLoop {
         pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record.Data, record.Length, out + Head,
                                   Held, Instructions.Entries.data(), &Held.Place);
       } else {
-        for (; event < Events.size() && Events[event].Record == static_cast<std::uint32_t>(record.Slot); ++event)
-          Held.HoldEvent(Instructions, Converter->Plan(), Events[event], EventBytes);
-        std::memcpy(out + pos, BatchOut.get() + static_cast<std::size_t>(record.Slot) * LayoutOutput, LayoutOutput);
-        pos += static_cast<int>(LayoutOutput);
-        const std::int32_t tail = record.Length - Layout;
-        std::memcpy(out + pos, record.Data + Layout, static_cast<std::size_t>(tail));
+        const TFieldEvent* event;
+        const TSegment* segment;
+        while (Batch->NextEvent(record.Slot, event, segment))
+          Held.HoldEvent(Instructions, *segment, *event, Batch->EventBytes());
+        const std::size_t converted = Batch->OutputLength(record.Slot);
+        std::memcpy(out + pos, Batch->Output(record.Slot), converted);
+        pos += static_cast<int>(converted);
+        const std::int32_t end = Batch->End(record.Slot);
+        const std::int32_t tail = record.Length - end;
+        std::memcpy(out + pos, record.Data + end, static_cast<std::size_t>(tail));
         pos += tail;
       }
       if (Head > 0) PutRecordDescriptor(out, pos);
@@ -212,8 +196,7 @@ class TVariableLoop {
   TRunHost& Host;
   THeldCalls Held;  // what the records put out since the last block handed over show
   std::vector<TRangePlan> Plans;  // one per conversion line, sized by the instruction file
-  std::int32_t Layout = 0;  // the end of the last range: the bytes a batched record converts
-  std::size_t LayoutOutput = 0;
+  std::int32_t Layout = 0;  // the end of the last range
   std::uint8_t LineEnd[2] = {};
   int LineEndLength = 0;
   int Head = 0;  // the output RDW's bytes, where there is no line end
@@ -222,12 +205,8 @@ class TVariableLoop {
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;
-  std::unique_ptr<TBlockConverter> Converter;
-  std::unique_ptr<std::uint8_t[]> BatchIn;
-  std::unique_ptr<std::uint8_t[]> BatchOut;
+  std::unique_ptr<TLayoutBatch> Batch;  // none without ranges
   std::vector<TGroupRecord> Group;
-  std::vector<TFieldEvent> Events;
-  std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
   // Two blocks of output: one being filled (with room for a record that runs past its end), the
   // other being written.
   std::unique_ptr<std::uint8_t[]> OutputBlocks[2];

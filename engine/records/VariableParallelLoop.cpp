@@ -3,8 +3,8 @@
 // waits until the chunk before it is framed, reads its bytes from where the walker stands and
 // frames its whole records (reading and framing go one chunk after the other, and are cheap);
 // then, while the other thread frames the next chunk, it converts its records (the layout's
-// bytes of those that hold every range a batch at a time through the block converter, the others
-// through the reference conversion), waits until the output offset of its chunk is known (the
+// bytes of those that hold every range, or end at a range's end or between ranges, a batch at a
+// time through the block converters, those cut inside a range through the reference conversion), waits until the output offset of its chunk is known (the
 // chunks before it converted), writes its output there, and hands what its records show over to
 // the calling thread, which shows it chunk by chunk in order, as a record-by-record run shows it.
 
@@ -22,6 +22,7 @@
 
 #include "records/BlockConverter.h"
 #include "records/HeldCalls.h"
+#include "records/LayoutBatch.h"
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
 #include "records/RecordFraming.h"
@@ -67,13 +68,6 @@ class TVariableParallelLoop {
     LongestRecord = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans)) + 2;
     BlockBytes = OutputBlockBytes(options, LongestRecord - 2 + static_cast<std::size_t>(LineEndLength));
     InputLength = input.Size();
-    if (Layout > 0) {
-      // The layout up to the end of its last range, with no line end: every batched record
-      // converts into LayoutOutput bytes, and its bytes beyond are copied.
-      LayoutInstructions = std::make_unique<TConvInstructions>(instructions);
-      LayoutInstructions->RecordLength = Layout;
-      LayoutInstructions->LineEnd = '0';
-    }
   }
 
   std::optional<TLoopResult> Run() {
@@ -120,7 +114,7 @@ class TVariableParallelLoop {
     std::int64_t End;
   };
   static constexpr std::int32_t NotKept = -1;
-  static constexpr std::int32_t Alone = -2;
+  static constexpr std::int32_t Alone = TLayoutBatch::Alone;
   static std::int64_t RdwOffset(const TFramed& record) { return record.End - record.Length - DescriptorBytes; }
 
   // What a thread owns: its converter and the buffers of the chunk it handles, grown (rarely)
@@ -131,26 +125,14 @@ class TVariableParallelLoop {
       In.reset(new std::uint8_t[InCapacity]);
       OutCapacity = 2 * loop.Options.ChunkBytes + loop.LongestRecord;
       Out.reset(new std::uint8_t[OutCapacity]);
-      if (loop.LayoutInstructions) {
-        Converter = std::make_unique<TBlockConverter>(*loop.LayoutInstructions, loop.Options.Kernels);
-        LayoutOutput = static_cast<std::size_t>(Converter->Plan().OutputLength);
-        const auto layout = static_cast<std::size_t>(loop.Layout);
-        // Zeroed once, so the read-ahead past the last record never meets unset bytes.
-        BatchIn.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * layout + BatchPad]());
-        BatchOut.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * LayoutOutput]);
-      }
+      if (loop.Layout > 0) Batch = std::make_unique<TLayoutBatch>(loop.Instructions, loop.Options.Kernels);
     }
-    std::unique_ptr<TBlockConverter> Converter;
-    std::size_t LayoutOutput = 0;
-    std::unique_ptr<std::uint8_t[]> BatchIn;
-    std::unique_ptr<std::uint8_t[]> BatchOut;
+    std::unique_ptr<TLayoutBatch> Batch;  // none without ranges
     std::unique_ptr<std::uint8_t[]> In;  // the chunk's bytes, from the walker's position on
     std::size_t InCapacity = 0;
     std::unique_ptr<std::uint8_t[]> Out;  // the chunk's output
     std::size_t OutCapacity = 0;
     std::vector<TFramed> Frames;
-    std::vector<TFieldEvent> Events;
-    std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
   };
 
   // A chunk between its framing and its showing. Its lists keep their room from one chunk of the
@@ -281,27 +263,17 @@ class TVariableParallelLoop {
     const std::uint8_t* in = state.In.get();
     std::size_t held = 0;
     for (std::size_t from = 0; from < state.Frames.size();) {
-      // A batch: the layout's bytes of the kept records that hold it, side by side.
-      std::int32_t batched = 0;
+      // A batch: the kept records that the block converters take.
       std::size_t to = from;
-      for (; to < state.Frames.size() && batched < static_cast<std::int32_t>(TBlockConverter::MaxBatchRecords); ++to) {
+      for (; to < state.Frames.size() && !(state.Batch && state.Batch->Full()); ++to) {
         TFramed& record = state.Frames[to];
         const std::uint8_t* data = in + record.At;
         const bool kept = !selective || (record.Length >= selector.EndColumn && CarriesKey(selector, data));
         record.Slot = kept ? Alone : NotKept;
-        if (kept && Layout > 0 && record.Length >= Layout) {
-          std::memcpy(state.BatchIn.get() + static_cast<std::size_t>(batched) * static_cast<std::size_t>(Layout), data,
-                      static_cast<std::size_t>(Layout));
-          record.Slot = batched++;
-        }
+        if (kept && state.Batch) record.Slot = state.Batch->Add(data, record.Length);
       }
-      state.Events.clear();
-      state.EventBytes.clear();
-      if (batched > 0)
-        state.Converter->Convert(state.BatchIn.get(), static_cast<std::size_t>(batched), state.BatchOut.get(), 0,
-                                 nullptr, 0, state.Events, &state.EventBytes);
+      if (state.Batch) state.Batch->Convert();
       // The records in order: progress, messages, output.
-      std::size_t event = 0;
       for (std::size_t r = from; r < to; ++r) {
         const TFramed& record = state.Frames[r];
         const std::int64_t read = chunk.FirstRecord + static_cast<std::int64_t>(r) + 1;
@@ -322,14 +294,17 @@ class TVariableParallelLoop {
           pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, data, record.Length, out + Head,
                                     chunk.Held, Instructions.Entries.data(), &chunk.Held.Place);
         } else {
-          for (; event < state.Events.size() && state.Events[event].Record == static_cast<std::uint32_t>(record.Slot);
-               ++event)
-            chunk.Held.HoldEvent(Instructions, state.Converter->Plan(), state.Events[event], state.EventBytes);
-          std::memcpy(out + pos, state.BatchOut.get() + static_cast<std::size_t>(record.Slot) * state.LayoutOutput,
-                      state.LayoutOutput);
-          pos += static_cast<int>(state.LayoutOutput);
-          const std::int32_t tail = record.Length - Layout;
-          std::memcpy(out + pos, data + Layout, static_cast<std::size_t>(tail));
+          TLayoutBatch& batch = *state.Batch;
+          const TFieldEvent* event;
+          const TSegment* segment;
+          while (batch.NextEvent(record.Slot, event, segment))
+            chunk.Held.HoldEvent(Instructions, *segment, *event, batch.EventBytes());
+          const std::size_t converted = batch.OutputLength(record.Slot);
+          std::memcpy(out + pos, batch.Output(record.Slot), converted);
+          pos += static_cast<int>(converted);
+          const std::int32_t end = batch.End(record.Slot);
+          const std::int32_t tail = record.Length - end;
+          std::memcpy(out + pos, data + end, static_cast<std::size_t>(tail));
           pos += tail;
         }
         if (Head > 0) PutRecordDescriptor(out, pos);
@@ -433,8 +408,7 @@ class TVariableParallelLoop {
   TLoopOptions Options;
   TRunHost& Host;
   std::vector<TRangePlan> Plans;  // one per conversion line, sized by the instruction file
-  std::unique_ptr<TConvInstructions> LayoutInstructions;  // the layout up to its last range's end
-  std::int32_t Layout = 0;  // the end of the last range: the bytes a batched record converts
+  std::int32_t Layout = 0;  // the end of the last range
   std::uint8_t LineEnd[2] = {};
   int LineEndLength = 0;
   int Head = 0;  // the output RDW's bytes, where there is no line end
