@@ -60,25 +60,18 @@ QORV_AVX512 void Avx512RecordProgram(const TRecordProgram& program, const TRecor
   std::uint8_t* out = batch.Out;
   for (std::size_t r = 0; r < batch.Count; ++r, in += batch.InStride, out += batch.OutStride) {
     // The output registers draw from input registers in rising order, two at a time: the pair
-    // (base, base + 1) moves up the record, each input register it passes turned once, all kept in
-    // registers. Registers of other loops' bytes (long text, kanji, binary numbers) are passed
-    // over, and the input registers only they read are not turned.
+    // (base, base + 1) slides along, each input register turned once, all kept in registers.
     __mmask64 bad = 0;
-    __m512i primary0 = _mm512_setzero_si512(), high0 = primary0, primary1 = primary0, high1 = primary0;
-    int base = -2;
+    __m512i primary0 = _mm512_setzero_si512(), high0 = primary0, primary1, high1;
+    Turn(lanes[0], in, c, primary1, high1, bad);
+    int base = -1;
     for (int k = program.OutFirst; k < program.OutEnd; ++k) {
       const TRecordProgram::TOutRegister& to = outRegisters[k];
-      if (to.Lanes == 0) continue;
-      if (to.Base != base) {
-        if (to.Base == base + 1) {
-          primary0 = primary1;
-          high0 = high1;
-        } else {
-          Turn(lanes[to.Base], in + 64 * to.Base, c, primary0, high0, bad);
-        }
-        base = to.Base;
-        if (base + 1 < inRegisters) {
-          Turn(lanes[base + 1], in + 64 * (base + 1), c, primary1, high1, bad);
+      for (; base < to.Base; ++base) {
+        primary0 = primary1;
+        high0 = high1;
+        if (base + 2 < inRegisters) {
+          Turn(lanes[base + 2], in + 64 * (base + 2), c, primary1, high1, bad);
         } else {
           primary1 = high1 = _mm512_setzero_si512();
         }
