@@ -72,26 +72,20 @@ TEST(RecordProgram, TakesRecordsOfManyShortFields) {
       {"LongZonedAfterShortOnes",
        "length=32\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n13,16,zon,string\n17,32,zon,string\n",
        {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}, {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}},
-      // Both forms take the fields past the first 512 bytes. Long text keeps its loops.
-      {"RecordLongerThan512Bytes",
+      // Past the first 512 bytes, fields keep their loops at AVX-512; the AVX2 form takes the whole
+      // record. Long text keeps its loops.
+      {"RecordLongerThanTheProgram",
        "length=600\n1,5,pac,string\n6,10,pac,string\n11,15,pac,string\n16,20,pac,string\n21,490,ebc,jis\n"
        "491,495,zon,string\n496,600,ebc,jis\n",
-       {K::PackedString, K::PackedString, K::PackedString, K::PackedString, K::Zoned},
+       {K::PackedString, K::PackedString, K::PackedString, K::PackedString},
        {K::PackedString, K::PackedString, K::PackedString, K::PackedString, K::Zoned}},
-      // Numbers at the start, the middle and the end of a record of host length: both forms take
-      // them all and the bytes copied between them.
+      // Numbers at the start, the middle and the end of a record of host length: too few in the
+      // AVX-512 form's 512 bytes; the AVX2 form takes them all and the bytes copied between them.
       {"HostLengthRecord",
        "limits=host\nlength=32760\ncode=LF\n1,4,zon,string\n5,8,zon,string\n16001,16005,pac,string,2\n"
        "16006,16010,pac,string\n32753,32756,zon,string\n32757,32760,zon,string,1\n",
-       {K::Zoned, K::Zoned, K::Copy, K::PackedString, K::PackedString, K::Copy, K::Zoned, K::Zoned, K::LineEnd},
+       {},
        {K::Zoned, K::Zoned, K::Copy, K::PackedString, K::PackedString, K::Copy, K::Zoned, K::Zoned, K::LineEnd}},
-      // Past byte 512 an AVX-512 output register draws from bytes 600 to 603 and 800 (a dropped
-      // range between): its fields keep their loops, the others go through the program.
-      {"DroppedRangePast512Bytes",
-       "length=900\n1,4,zon,string\n5,8,zon,string\n9,12,zon,string\n13,16,zon,string\n17,600,ebc,jis\n"
-       "601,604,zon,string\n605,800,ebc,string\n801,804,zon,string\n805,808,zon,string\n809,900,ebc,jis\n",
-       {K::Zoned, K::Zoned, K::Zoned, K::Zoned},
-       {K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned, K::Zoned}},
   };
   for (const TPlanRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -123,7 +117,7 @@ class TProgramRunMaker {
   int Records = 0;
 
   void Make() {
-    // One record in eight longer, up to 4,000 bytes, past the first 512 bytes of the program.
+    // One record in eight longer, up to 4,000 bytes, where only the AVX2 form reaches every field.
     const bool host = Below(8) == 0;
     const int length = host ? 600 + Below(3401) : 100 + Below(421);
     Instructions = std::string(host ? "limits=host\n" : "") + "length=" + std::to_string(length) + "\n";

@@ -11,6 +11,8 @@
 namespace qorv {
 namespace {
 
+constexpr int Bytes = 64 * TRecordProgram::MaxRegisters;
+
 // The fields it takes pay only where there are many short ones: long text is as fast in its own
 // loop, without permutes.
 constexpr int ShortField = 16;
@@ -68,8 +70,8 @@ const TDirectTable* CommonTable(const TBlockPlan& plan) {
   return best;
 }
 
-// At the AVX2 level text keeps its loops (`table` null). Both forms take the fields of the whole
-// record (`limit` its longer side).
+// At the AVX2 level text keeps its loops (`table` null). The AVX-512 form takes the fields within
+// the first `limit` bytes, the AVX2 one those of the whole record.
 bool Takes(const TSegment& segment, const TDirectTable* table, int limit) {
   if (segment.InOffset + segment.InLength > limit || segment.OutOffset + segment.OutLength > limit)
     return false;
@@ -111,7 +113,6 @@ bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& pro
                  const std::vector<bool>& leftOut) {
   const bool permutes = level == TKernelLevel::Avx512;  // the AVX-512 form's input registers
   program.Table = permutes ? CommonTable(plan) : nullptr;
-  if (permutes) program.In.resize(static_cast<std::size_t>((limit + 63) / 64));
   int shortFields = 0;
   int inFirst = limit, inEnd = 0;
   int outFirst = limit, outEnd = 0;
@@ -125,7 +126,7 @@ bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& pro
       case TSegmentKind::PackedString:
         if (!LayOutNumber(segment, out)) continue;
         for (int b = in; permutes && b < in + segment.InLength; ++b) {
-          TRecordProgram::TInRegister& reg = program.In[static_cast<std::size_t>(b / 64)];
+          TRecordProgram::TInRegister& reg = program.In[b / 64];
           const bool last = b == in + segment.InLength - 1;
           const bool zoned = segment.Kind == TSegmentKind::Zoned;
           reg.Numbers = true;
@@ -141,7 +142,7 @@ bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& pro
       default:  // text and copied bytes
         for (int j = 0; j < segment.InLength; ++j) {
           out[j] = {TSource::Primary, 0, in + j};
-          if (permutes && segment.Kind == TSegmentKind::Translate) SetLane(program.In[static_cast<std::size_t>((in + j) / 64)].Text, in + j);
+          if (permutes && segment.Kind == TSegmentKind::Translate) SetLane(program.In[(in + j) / 64].Text, in + j);
         }
         break;
     }
@@ -165,15 +166,11 @@ bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& pro
   return true;
 }
 
-// The AVX-512 form: each output register draws from two adjacent input registers at most, and from
-// none below those of the register before it (the run slides its pair of input registers up the
-// record). False, with the output offsets of the registers that do not, where any does not.
-bool AssemblePermutes(const TLane* lanes, TRecordProgram& program, std::vector<int>& failed) {
-  program.Out.resize(static_cast<std::size_t>(program.OutEnd));
-  int lowestBase = program.InFirst;
+// The AVX-512 form: each output register draws from two adjacent input registers at most.
+bool AssemblePermutes(const TLane* lanes, TRecordProgram& program) {
   for (int r = program.OutFirst; r < program.OutEnd; ++r) {
-    TRecordProgram::TOutRegister& reg = program.Out[static_cast<std::size_t>(r)];
-    int first = INT_MAX, lastByte = -1;
+    TRecordProgram::TOutRegister& reg = program.Out[r];
+    int first = Bytes, lastByte = -1;
     for (int j = 0; j < 64; ++j) {
       const TLane& lane = lanes[r * 64 + j];
       if (lane.Source == TSource::Primary || lane.Source == TSource::High) {
@@ -181,13 +178,8 @@ bool AssemblePermutes(const TLane* lanes, TRecordProgram& program, std::vector<i
         lastByte = std::max(lastByte, lane.InByte);
       }
     }
-    // A register of constants only keeps the pair of the one before it.
-    const int base = lastByte < 0 ? lowestBase : first / 64;
-    if (lastByte >= 64 * base + 128 || base < lowestBase) {
-      failed.push_back(64 * r);
-      continue;
-    }
-    lowestBase = base;
+    const int base = lastByte < 0 ? program.InFirst : first / 64;
+    if (lastByte >= 64 * base + 128) return false;
     reg.Base = base - program.InFirst;
     for (int j = 0; j < 64; ++j) {
       const TLane& lane = lanes[r * 64 + j];
@@ -202,7 +194,7 @@ bool AssemblePermutes(const TLane* lanes, TRecordProgram& program, std::vector<i
       }
     }
   }
-  return failed.empty();
+  return true;
 }
 
 // The AVX2 form: each half of an output register that holds lanes of the program draws them from
@@ -263,36 +255,28 @@ bool AssembleShuffles(const TLane* lanes, TRecordProgram& program, int& failedHa
   return true;
 }
 
-// Both forms leave the fields of an output register (AVX-512) or half (AVX2) that they cannot draw
-// to their loops, and lay out the others again, this many times at most: one odd spot of a long
-// record does not cost the program of the whole record.
+// The AVX2 form leaves the fields of a half that would need a third window to their loops, and
+// lays out the others again, this many times at most: one odd spot of a long record does not cost
+// the program of the whole record.
 constexpr int MostLayOuts = 8;
 
 bool LayOutProgram(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program) {
   if (level == TKernelLevel::Plain) return false;
-  const int limit = std::max(plan.RecordLength, plan.OutputLength);
+  const int limit = level == TKernelLevel::Avx512 ? Bytes : std::max(plan.RecordLength, plan.OutputLength);
   // Whole registers of lanes: the last output register may end past the record.
-  const auto laneCount = static_cast<std::size_t>((limit + 63) / 64 * 64);
+  const auto laneCount = static_cast<std::size_t>((std::max(limit, Bytes) + 31) / 32 * 32);
   std::vector<bool> leftOut(static_cast<std::size_t>(plan.SegmentCount), false);
   for (int layOut = 0; layOut < MostLayOuts; ++layOut) {
     program = {};
     std::vector<TLane> lanes(laneCount);
     if (!LayOutLanes(plan, level, program, lanes.data(), limit, leftOut)) return false;
-    std::vector<int> failed;  // output offsets
-    int width = 64;
-    if (level == TKernelLevel::Avx512) {
-      if (AssemblePermutes(lanes.data(), program, failed)) return true;
-    } else {
-      int failedHalf = 0;
-      if (AssembleShuffles(lanes.data(), program, failedHalf)) return true;
-      failed.push_back(failedHalf);
-      width = 16;
-    }
+    if (level == TKernelLevel::Avx512) return AssemblePermutes(lanes.data(), program);
+    int failedHalf = 0;
+    if (AssembleShuffles(lanes.data(), program, failedHalf)) return true;
     for (int s = 0; s < plan.SegmentCount; ++s) {
       const TSegment& segment = plan.Segments[s];
-      for (const int from : failed)
-        if (program.Covers[s] && segment.OutOffset < from + width && segment.OutOffset + segment.OutLength > from)
-          leftOut[static_cast<std::size_t>(s)] = true;
+      if (program.Covers[s] && segment.OutOffset < failedHalf + 16 && segment.OutOffset + segment.OutLength > failedHalf)
+        leftOut[static_cast<std::size_t>(s)] = true;
     }
   }
   return false;

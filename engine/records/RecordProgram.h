@@ -44,6 +44,10 @@ enum TByteClass : std::uint8_t {
 extern const std::array<std::uint8_t, 256> ByteClasses;
 
 struct TRecordProgram {
+  // The records it takes at the AVX-512 level: up to 512 bytes read and written. The AVX2 form
+  // takes the fields of the whole record.
+  static constexpr int MaxRegisters = 8;
+
   // The lanes of one input register, by what its fields make of them.
   struct alignas(64) TInRegister {
     std::uint8_t Need[64] = {};   // the class a lane's byte must have: a fault where it has not
@@ -85,14 +89,14 @@ struct TRecordProgram {
   };
 
   // The registers of the record that hold its fields: InRegisters from InFirst in the input,
-  // output registers OutFirst to OutEnd. Both forms take the fields of the whole record.
+  // output registers OutFirst to OutEnd.
   int InFirst = 0;
   int InRegisters = 0;
   int OutFirst = 0;
   int OutEnd = 0;
   const TDirectTable* Table = nullptr;  // of every text field it converts
-  std::vector<TInRegister> In;    // the AVX-512 form, by input register of the record
-  std::vector<TOutRegister> Out;  // the AVX-512 form, by output register of the record
+  TInRegister In[MaxRegisters];
+  TOutRegister Out[MaxRegisters];
   bool Covers[MaxSegments] = {};  // the segments it converts; the others keep their loops
 
   // The AVX2 form, over the whole record: the output registers that hold lanes of the program, in
@@ -111,9 +115,8 @@ enum TNibbleClass : std::uint8_t {
 
 // Lays out the program of a plan for a kernel level (AVX2 or AVX-512); false, and a program that
 // covers no segment, at the plain level, when the plan has too few short fields for it to pay, or
-// when too many of its fields do not fit it (an AVX-512 output register that draws from more than
-// two input registers, an AVX2 output half from more than two windows of 16 bytes: the fields of
-// such a register or half are left to their loops).
+// when its fields do not fit it (an AVX-512 output register that draws from more than two input
+// registers, an AVX2 output half from more than two windows of 16 bytes).
 bool PlanRecordProgram(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& program);
 
 // Runs the program over a batch with at least a register of read-ahead (the AVX-512 level only):

@@ -53,8 +53,7 @@ QORV_AVX512 void Avx512RecordProgram(const TRecordProgram& program, const TRecor
   const TProgramConstants c = {LoadTable(program.Table != nullptr ? program.Table->data() : ByteClasses.data()),
                                LoadTable(ByteClasses.data()), _mm512_set1_epi8(0x0F), _mm512_set1_epi8(0x30),
                                _mm512_set1_epi8(0x2D)};
-  const TRecordProgram::TInRegister* lanes = program.In.data() + program.InFirst;
-  const TRecordProgram::TOutRegister* outRegisters = program.Out.data();
+  const TRecordProgram::TInRegister* lanes = program.In + program.InFirst;
   const int inRegisters = program.InRegisters;
   const std::uint8_t* in = batch.In + 64 * program.InFirst;
   std::uint8_t* out = batch.Out;
@@ -66,7 +65,7 @@ QORV_AVX512 void Avx512RecordProgram(const TRecordProgram& program, const TRecor
     Turn(lanes[0], in, c, primary1, high1, bad);
     int base = -1;
     for (int k = program.OutFirst; k < program.OutEnd; ++k) {
-      const TRecordProgram::TOutRegister& to = outRegisters[k];
+      const TRecordProgram::TOutRegister& to = program.Out[k];
       for (; base < to.Base; ++base) {
         primary0 = primary1;
         high0 = high1;
