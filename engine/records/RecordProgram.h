@@ -45,7 +45,10 @@ extern const std::array<std::uint8_t, 256> ByteClasses;
 
 struct TRecordProgram {
   // The records it takes at the AVX-512 level: up to 512 bytes read and written. The AVX2 form
-  // takes the fields of the whole record.
+  // takes the fields of the whole record. Past 512 bytes the AVX-512 form does not pay: in a wide
+  // record of numbers among long text, kanji and binary fields, nearly every output register holds
+  // a few of its lanes, each costs its permutes and its input registers' turns per record, and the
+  // number loops, four fields of a batch at a time, are faster (tried: 11 to 13% slower there).
   static constexpr int MaxRegisters = 8;
 
   // The lanes of one input register, by what its fields make of them.
