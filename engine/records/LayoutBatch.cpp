@@ -43,6 +43,8 @@ TLayoutBatch::TLayoutBatch(const TConvInstructions& instructions, TKernelLevel l
 std::int32_t TLayoutBatch::Build(std::int32_t end) {
   std::int8_t& index = LayoutOfEnd[static_cast<std::size_t>(end)];
   if (Layouts.size() == MaxLayouts) return index = NoLayout;
+  const bool shorter = !Layouts.empty();
+  if (shorter && ShortBytes + end > ShortLayoutBytes) return index = NoLayout;
   // The ranges up to this end, with no line end.
   TConvInstructions layout = Instructions;
   layout.Entries.clear();
@@ -59,6 +61,7 @@ std::int32_t TLayoutBatch::Build(std::int32_t end) {
   if (!Layouts.empty() && added.OutputLength > Layouts[0].OutputLength) return index = NoLayout;
   added.Records.reserve(TBlockConverter::MaxBatchRecords);
   Layouts.push_back(std::move(added));
+  if (shorter) ShortBytes += end;
   return index = static_cast<std::int8_t>(Layouts.size() - 1);
 }
 

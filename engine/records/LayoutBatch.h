@@ -22,6 +22,9 @@ class TLayoutBatch {
  public:
   // The most layouts with a converter; a record of any other layout goes alone.
   static constexpr std::size_t MaxLayouts = 16;
+  // The record bytes that the shorter layouts convert, all together, at most: a converter's plan
+  // and program grow with its layout, and layouts of host size would take tens of MiB.
+  static constexpr std::int32_t ShortLayoutBytes = 8 << 10;
   // What Add returns for a record that goes through the reference conversion.
   static constexpr std::int32_t Alone = -2;
 
@@ -93,6 +96,7 @@ class TLayoutBatch {
   const TConvInstructions& Instructions;
   TKernelLevel Level;
   std::int32_t FullEnd = 0;
+  std::int32_t ShortBytes = 0;  // the ends of the shorter layouts built, added up
   // For each record length up to FullEnd: the end of the layout it takes, 0 for none.
   std::vector<std::int32_t> EndOfLength;
   // For each end column up to FullEnd: its index in Layouts, NotBuilt before it is built; NoLayout
