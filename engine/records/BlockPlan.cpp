@@ -3,6 +3,7 @@
 #include "records/BlockPlan.h"
 
 #include "fields/PackedDecimal.h"
+#include "records/LineEnd.h"
 
 namespace qorv {
 namespace {
@@ -70,12 +71,7 @@ void PlanBlocks(const TConvInstructions& instructions, TBlockPlan& plan) {
   TSegment lineEnd;
   lineEnd.Kind = TSegmentKind::LineEnd;
   lineEnd.InOffset = instructions.RecordLength;
-  switch (instructions.LineEnd) {
-    case 'd': lineEnd.LineEnd[0] = 0x0D; lineEnd.LineEnd[1] = 0x0A; lineEnd.OutLength = 2; break;
-    case 'm': lineEnd.LineEnd[0] = 0x0D; lineEnd.OutLength = 1; break;
-    case 'u': lineEnd.LineEnd[0] = 0x0A; lineEnd.OutLength = 1; break;
-    default: break;
-  }
+  lineEnd.OutLength = LineEndBytes(instructions.LineEnd, lineEnd.LineEnd);
   if (lineEnd.OutLength > 0) add(lineEnd);
   plan.OutputLength = out;
   for (int s = 0; s < plan.SegmentCount; ++s)

@@ -33,14 +33,8 @@ class TRecordByRecord {
                   TRunHost& host, const TLoopOptions& options)
       : Instructions(instructions), Input(input), Output(output), Host(host), FieldHost(host) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
-    Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
-    for (int i = 0; i < instructions.EntryCount; ++i) Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
-    switch (instructions.LineEnd) {
-      case 'd': LineEnd[0] = 0x0D; LineEnd[1] = 0x0A; LineEndLength = 2; break;
-      case 'm': LineEnd[0] = 0x0D; LineEndLength = 1; break;
-      case 'u': LineEnd[0] = 0x0A; LineEndLength = 1; break;
-      default: break;
-    }
+    PlanRanges(instructions, Plans);
+    LineEndLength = LineEndBytes(instructions.LineEnd, LineEnd);
     Variable = instructions.RecordFormat != 'f';
     const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans) + LineEndLength);
     ChunkBytes = options.ChunkBytes;

@@ -42,17 +42,8 @@ class TVariableLoop {
   TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
       : Instructions(instructions), Input(input), Host(host) {
-    Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
-    for (int i = 0; i < instructions.EntryCount; ++i) {
-      Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
-      Layout = std::max(Layout, instructions.Entries[i].EndColumn);
-    }
-    switch (instructions.LineEnd) {
-      case 'd': LineEnd[0] = 0x0D; LineEnd[1] = 0x0A; LineEndLength = 2; break;
-      case 'm': LineEnd[0] = 0x0D; LineEndLength = 1; break;
-      case 'u': LineEnd[0] = 0x0A; LineEndLength = 1; break;
-      default: break;
-    }
+    Layout = PlanRanges(instructions, Plans);
+    LineEndLength = LineEndBytes(instructions.LineEnd, LineEnd);
     Head = LineEndLength == 0 ? DescriptorBytes : 0;
     const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans) + LineEndLength);
     ChunkBytes = options.ChunkBytes;

@@ -52,17 +52,8 @@ class TVariableParallelLoop {
         Options(options),
         Host(host),
         Walker(instructions.RecordFormat, 0, input.Size()) {
-    Plans.resize(static_cast<std::size_t>(instructions.EntryCount));
-    for (int i = 0; i < instructions.EntryCount; ++i) {
-      Plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
-      Layout = std::max(Layout, instructions.Entries[i].EndColumn);
-    }
-    switch (instructions.LineEnd) {
-      case 'd': LineEnd[0] = 0x0D; LineEnd[1] = 0x0A; LineEndLength = 2; break;
-      case 'm': LineEnd[0] = 0x0D; LineEndLength = 1; break;
-      case 'u': LineEnd[0] = 0x0A; LineEndLength = 1; break;
-      default: break;
-    }
+    Layout = PlanRanges(instructions, Plans);
+    LineEndLength = LineEndBytes(instructions.LineEnd, LineEnd);
     Head = LineEndLength == 0 ? DescriptorBytes : 0;
     // With room for the two line-end bytes stored after every record.
     LongestRecord = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans)) + 2;

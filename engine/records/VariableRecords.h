@@ -11,6 +11,7 @@
 
 #include "Engine.h"
 #include "files/FileIO.h"
+#include "records/LineEnd.h"
 #include "records/RangePlan.h"
 #include "records/RecordFraming.h"
 
@@ -20,6 +21,18 @@ namespace qorv {
 // record may be longer than a fixed-length one by this much.
 inline int MaxVariableRecordTail(const TConvInstructions& instructions) {
   return std::max(0, MaxDescribedLength - DescriptorBytes - instructions.RecordLength);
+}
+
+// A plan for each conversion line, in the order of the lines; returns the end column of the last
+// range (0 for none): the bytes of a record that the ranges cover.
+inline std::int32_t PlanRanges(const TConvInstructions& instructions, std::vector<TRangePlan>& plans) {
+  plans.resize(static_cast<std::size_t>(instructions.EntryCount));
+  std::int32_t layout = 0;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
+    layout = std::max(layout, instructions.Entries[i].EndColumn);
+  }
+  return layout;
 }
 
 // The longest output record of a run, its line end left out: the record's bytes with each range
