@@ -171,8 +171,14 @@ bool TOutputFile::OpenAt(const std::string& path, std::int64_t offset) {
 
 bool TOutputFile::Empty() {
   if (Discarding || Shared) return true;
-  // Only a regular file holds bytes to cut; a device or a pipe is written as it is.
-  std::call_once(EmptyOnce, [this] { Emptied = !IsRegularFile(Fd) || ::ftruncate(Fd, 0) == 0; });
+  // Only a regular file that holds bytes is cut; a device or a pipe is written as it is. A new,
+  // empty file is left alone: on ext4, cutting a file to nothing marks it to have all its pages
+  // written back at its close, which made the close of every new output wait for the disk.
+  std::call_once(EmptyOnce, [this] {
+    struct stat info {};
+    const bool holdsBytes = ::fstat(Fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    Emptied = !holdsBytes || ::ftruncate(Fd, 0) == 0;
+  });
   return Emptied;
 }
 
