@@ -25,11 +25,17 @@ window = sys.argv[5] if len(sys.argv) > 5 else ''
 out = tempfile.mkdtemp(prefix='qorv-bench-', dir=data)
 limit = os.path.join(out, 'limit')
 os.makedirs(limit)
+# Every row reads its input from a copy made just before the timing, as each copy row reads an
+# output written just before it. How a file came into the page cache moves the time of reading it:
+# `cat text.dat > FILE` took 27.8 ms on the file as make-data.py had left it hours before, 19.4 ms
+# on a fresh copy of it (64 MiB, the same minutes), and qorv 33.0 against 28.2 ms.
+source_copies = os.path.join(out, 'input')
+os.makedirs(source_copies)
 
 
 def q(instructions, source, name, kernels=None):
     force = f'QORV_KERNELS={kernels} ' if kernels else ''
-    return f'{force}{qorv} {data}/{instructions} {data}/{source} {out}/{name} 2>/dev/null'
+    return f'{force}{qorv} {data}/{instructions} {source_copies}/{source} {out}/{name} 2>/dev/null'
 
 
 def has_avx2_and_more():
@@ -58,30 +64,30 @@ QORV = [
 
 # (workload, tool, input file, command, the qorv row it is compared with)
 PEERS = [
-    ('copy', 'cp', 'text.dat', f'cp {data}/text.dat {out}/cp.out', None),
-    ('copy', 'cat > FILE', 'text.dat', f'cat {data}/text.dat > {out}/cat.out', None),
+    ('copy', 'cp', 'text.dat', f'cp {source_copies}/text.dat {out}/cp.out', None),
+    ('copy', 'cat > FILE', 'text.dat', f'cat {source_copies}/text.dat > {out}/cat.out', None),
     ('ebc→jis CR LF', 'dd conv=ascii bs=1M', 'text.dat',
-     f'dd if={data}/text.dat of={out}/dd.out conv=ascii bs=1M status=none', 'ebc→jis CR LF'),
+     f'dd if={source_copies}/text.dat of={out}/dd.out conv=ascii bs=1M status=none', 'ebc→jis CR LF'),
     ('ebc→jis CR LF', 'dd conv=ascii,unblock cbs=80', 'text.dat',
-     f'dd if={data}/text.dat of={out}/dd2.out conv=ascii,unblock cbs=80 bs=1M status=none',
+     f'dd if={source_copies}/text.dat of={out}/dd2.out conv=ascii,unblock cbs=80 bs=1M status=none',
      'ebc→jis CR LF'),
     ('ebc→jis CR LF', 'iconv IBM037', 'text.dat',
-     f'iconv -f IBM037 -t ISO-8859-1 {data}/text.dat > {out}/iconv037.out', 'ebc→jis CR LF'),
+     f'iconv -f IBM037 -t ISO-8859-1 {source_copies}/text.dat > {out}/iconv037.out', 'ebc→jis CR LF'),
     ('ebc→jis CR LF', 'uconv ibm-037', 'text.dat',
-     f'uconv -f ibm-037 -t ISO-8859-1 {data}/text.dat > {out}/uconv037.out', 'ebc→jis CR LF'),
+     f'uconv -f ibm-037 -t ISO-8859-1 {source_copies}/text.dat > {out}/uconv037.out', 'ebc→jis CR LF'),
     ('ebck→jis case', 'iconv IBM930', 'text.dat',
-     f'iconv -f IBM930 -t SHIFT_JIS {data}/text.dat > {out}/iconv930.out', 'ebck→jis case'),
+     f'iconv -f IBM930 -t SHIFT_JIS {source_copies}/text.dat > {out}/iconv930.out', 'ebck→jis case'),
     ('ebck→jis case', 'uconv ibm-930', 'text.dat',
-     f'uconv -c -f ibm-930 -t SHIFT_JIS {data}/text.dat > {out}/uconv930.out', 'ebck→jis case'),
+     f'uconv -c -f ibm-930 -t SHIFT_JIS {source_copies}/text.dat > {out}/uconv930.out', 'ebck→jis case'),
     ('jisk→sjis', 'iconv EUC-JP', 'kanji-euc.dat',
-     f'iconv -f EUC-JP -t SHIFT_JIS {data}/kanji-euc.dat > {out}/iconveuc.out', 'jisk→sjis'),
+     f'iconv -f EUC-JP -t SHIFT_JIS {source_copies}/kanji-euc.dat > {out}/iconveuc.out', 'jisk→sjis'),
     ('jisk→sjis', 'uconv euc-jp', 'kanji-euc.dat',
-     f'uconv -f euc-jp -t SHIFT_JIS {data}/kanji-euc.dat > {out}/uconveuc.out', 'jisk→sjis'),
+     f'uconv -f euc-jp -t SHIFT_JIS {source_copies}/kanji-euc.dat > {out}/uconveuc.out', 'jisk→sjis'),
     ('ibmk→sjis', 'iconv IBM930→IBM943', 'ibmk-iconv.dat',
-     f'iconv -f IBM930 -t IBM943 {data}/ibmk-iconv.dat > {out}/iconvibmk.out', 'ibmk→sjis'),
+     f'iconv -f IBM930 -t IBM943 {source_copies}/ibmk-iconv.dat > {out}/iconvibmk.out', 'ibmk→sjis'),
     ('ibm930→sjis', 'iconv IBM930→IBM943', 'ibm930.dat',
-     f'iconv -f IBM930 -t IBM943 {data}/ibm930.dat > {out}/iconv930mixed.out', 'ibm930→sjis'),
-    ('pac→string', 'GnuCOBOL', 'packed.dat', f'{cobol} {data}/packed.dat {out}/cobol.out',
+     f'iconv -f IBM930 -t IBM943 {source_copies}/ibm930.dat > {out}/iconv930mixed.out', 'ibm930→sjis'),
+    ('pac→string', 'GnuCOBOL', 'packed.dat', f'{cobol} {source_copies}/packed.dat {out}/cobol.out',
      'pac→string'),
 ]
 if not os.path.exists(cobol):
@@ -145,7 +151,7 @@ def commands():
 
 def window_row():
     """The window run of the "ebc→jis CR LF" work: the driver's median and its peak memory."""
-    command = f'{window} {data}/ebc-crlf.txt {data}/text.dat {out}/window.out'
+    command = f'{window} {data}/ebc-crlf.txt {source_copies}/text.dat {out}/window.out'
     done = subprocess.run(f'{command} {runs} 2>/dev/null', shell=True, capture_output=True,
                           text=True, check=True)
     row = ('ebc→jis CR LF', 'window run', 'text.dat', command, 'ebc→jis CR LF')
@@ -164,7 +170,14 @@ def make_outputs():
         subprocess.run(['sh', '-c', q(instructions, source, f'limit/{name}.out')], check=True)
 
 
+def copy_sources():
+    for source in dict.fromkeys(row[2] for row in ROWS):
+        shutil.copyfile(os.path.join(data, source), os.path.join(source_copies, source))
+    subprocess.run(['sync'], check=True)
+
+
 def main():
+    copy_sources()
     make_outputs()
     medians, copy_time = time_all()
     peaks = [peak_kib(row[3]) for row in ROWS]
