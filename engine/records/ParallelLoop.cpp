@@ -50,11 +50,15 @@ std::size_t RunningTasks() {
 }
 
 // Whether a core is free for a second thread: fewer tasks running than cores. The count is of one
-// instant, and kernel threads (writing back a file just closed, committing the journal) come and
-// go within a fraction of a millisecond, so a busy count is looked at again a few times within a
-// millisecond before the run keeps to one thread.
-bool CoreFree(std::size_t processors) {
-  for (int look = 0; look < 4; ++look) {
+// instant, and kernel threads (writing back a file just closed or removed, committing the journal)
+// come and go: right after a sync of the last run's output they kept the second core for 0.5 to 4
+// ms, and four looks within a millisecond found it busy in 9 runs of 30, each then run on one
+// thread and 1.3 to 1.5 times slower. A busy count is looked at again every 250 µs, up to 16 times
+// (about 4 ms) for an input of 64 MiB or more and fewer for smaller ones (at least 4), so that on a
+// machine whose cores are all busy the looking costs some 6 % of the run.
+bool CoreFree(std::size_t processors, std::int64_t inputBytes) {
+  const auto looks = static_cast<int>(std::clamp<std::int64_t>(inputBytes >> 22, 4, 16));
+  for (int look = 0; look < looks; ++look) {
     if (look > 0) std::this_thread::sleep_for(std::chrono::microseconds(250));
     if (RunningTasks() < processors) return true;
   }
@@ -360,7 +364,7 @@ bool ParallelLoopPays(const TConvInstructions& instructions, const TInputFile& i
   // The one-thread loop over variable-length records writes on a thread of its own: it takes a
   // second core as much as two threads do, whether one is free or not.
   return processors >= 2 && static_cast<std::size_t>(std::max<std::int64_t>(0, input.Size())) > 4 * chunk &&
-         (instructions.RecordFormat != 'f' || CoreFree(processors));
+         (instructions.RecordFormat != 'f' || CoreFree(processors, input.Size()));
 }
 
 std::optional<TLoopResult> RunParallelLoop(const TConvInstructions& instructions, TInputFile& input,
