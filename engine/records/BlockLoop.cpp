@@ -62,8 +62,7 @@ class TBlockLoop {
   }
 
   TLoopEnd Loop() {
-    // Zeroed once, so the read-ahead past the last record never meets unset bytes.
-    std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[ChunkBytes + RecordLength + BatchPad]());
+    std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[ChunkBytes + RecordLength + BatchPad]);
     std::size_t held = 0;
     std::int64_t first = 0;
     for (;;) {
@@ -71,6 +70,8 @@ class TBlockLoop {
       // output at a record's end.
       if (Host.StopRequested()) return Flush() ? TLoopEnd::Stopped : TLoopEnd::WriteFailed;
       held += Input.Read(chunk.get() + held, ChunkBytes);
+      // The read-ahead past the last record meets zeros, never unset bytes.
+      std::memset(chunk.get() + held, 0, BatchPad);
       const std::size_t records = held / RecordLength;
       if (Input.Failed() && first == 0 && records == 0) return TLoopEnd::FirstReadFailed;
       if (!ConvertChunk(chunk.get(), records, first)) return TLoopEnd::WriteFailed;

@@ -14,6 +14,7 @@
 #include <climits>  // INT64_MAX
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -128,8 +129,7 @@ class TParallelLoop {
   struct TThreadState {
     explicit TThreadState(const TParallelLoop& loop)
         : Converter(loop.Instructions, loop.Options.Kernels),
-          // Zeroed once, so the read-ahead past the last record never meets unset bytes.
-          In(new std::uint8_t[loop.ChunkRecords * loop.RecordLength + BatchPad]()),
+          In(new std::uint8_t[loop.ChunkRecords * loop.RecordLength + BatchPad]),
           Out(new std::uint8_t[loop.ChunkRecords *
                                static_cast<std::size_t>(Converter.Plan().OutputLength)]),
           Kept(loop.Selective ? loop.ChunkRecords : 0) {}
@@ -179,6 +179,8 @@ class TParallelLoop {
     const std::size_t wanted = ChunkRecords * RecordLength;
     const std::size_t bytes =
         Input.ReadAt(first * static_cast<std::int64_t>(RecordLength), state.In.get(), wanted, failed);
+    // The read-ahead past the last record meets zeros, never unset bytes.
+    std::memset(state.In.get() + bytes, 0, BatchPad);
     const std::size_t records = bytes / RecordLength;  // a final piece of a record is left out
     // With a selector, the kept records move to the front of the chunk, their numbers in Kept.
     const std::size_t kept =
