@@ -11,18 +11,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>  // INT64_MAX
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "records/BlockConverter.h"
+#include "records/ChunkTurns.h"
 #include "records/RecordPicker.h"
 #include "files/RunJournal.h"
 
@@ -66,14 +64,25 @@ bool CoreFree(std::size_t processors, std::int64_t inputBytes) {
   return false;
 }
 
-// Chunks at most between the one being shown and the last one taken.
-constexpr std::size_t ChunkSlots = 4;
-
 // Messages at most waiting to be shown before a thread takes another chunk (12 bytes each): a file
 // of faults in every field keeps the memory bounded while the messages are shown.
 constexpr std::size_t EventsWaiting = std::size_t{1} << 20;
 
-class TParallelLoop {
+// A chunk between its reading and its showing.
+struct TChunk {
+  bool Counted = false;  // read, and its kept records counted
+  bool Done = false;     // converted and written
+  std::size_t Records = 0;
+  std::size_t Kept = 0;
+  bool ReadFailed = false;
+  std::int64_t OutputOffset = 0;  // known once every chunk before it is counted
+  std::vector<TFieldEvent> Events;
+  std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
+  std::vector<std::int64_t> BlockEnds;  // records after which a block of output is complete
+  std::vector<std::uint8_t> LeftOver;   // the last chunk: the bytes after its last whole record
+};
+
+class TParallelLoop : TChunkTurns<TChunk> {
  public:
   TParallelLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
@@ -98,26 +107,10 @@ class TParallelLoop {
     TThreadState helper(*this);
     OutputLength = static_cast<std::size_t>(caller.Converter.Plan().OutputLength);
     BlockBytes = OutputBlockBytes(Options, OutputLength);
-    std::thread worker;
-    try {
-      worker = std::thread([this, &helper] { Work(helper); });
-    } catch (const std::system_error&) {
-      return std::nullopt;
-    }
+    const std::optional<TLoopEnd> end = RunBeside([this, &helper] { Work(helper); }, [&] { return Lead(caller); });
+    if (!end) return std::nullopt;
     TLoopResult result;
-    result.End = Lead(caller);
-    {
-      std::lock_guard<std::mutex> guard(Lock);
-      Stop = true;
-    }
-    Wake.notify_all();
-    worker.join();
-    // A chunk after a failed write may have been written: the file keeps what lies before the
-    // failure, as if the writes had gone one after the other.
-    if (FailedAt != INT64_MAX) Output.Truncate(FailedAt);
-    // Chunks after the last one shown may have been written: a stopped run keeps only the records
-    // it showed.
-    if (result.End == TLoopEnd::Stopped && !Output.Truncate(StoppedAt)) result.End = TLoopEnd::WriteFailed;
+    result.End = KeepShownOutput(*end, Output);
     result.RecordsRead = Journal.RecordsRead();
     result.RecordsWritten = RecordsWritten;
     if (result.End == TLoopEnd::Finished) result.LeftOver = std::move(LeftOver);
@@ -139,37 +132,11 @@ class TParallelLoop {
     std::vector<std::int64_t> Kept;  // numbers of the kept records of the chunk, with a selector
   };
 
-  // A chunk between its reading and its showing.
-  struct TChunk {
-    bool Counted = false;  // read, and its kept records counted
-    bool Done = false;     // converted and written
-    std::size_t Records = 0;
-    std::size_t Kept = 0;
-    bool ReadFailed = false;
-    std::int64_t OutputOffset = 0;  // known once every chunk before it is counted
-    std::vector<TFieldEvent> Events;
-    std::vector<std::uint8_t> EventBytes;  // the input bytes of the fields of Events
-    std::vector<std::int64_t> BlockEnds;  // records after which a block of output is complete
-    std::vector<std::uint8_t> LeftOver;   // the last chunk: the bytes after its last whole record
-  };
-
-  TChunk& Slot(std::size_t number) { return Chunks[number % ChunkSlots]; }
 
   // A thread's part: takes chunks while there are any.
   void Work(TThreadState& state) {
-    for (;;) {
-      std::size_t number;
-      {
-        std::unique_lock<std::mutex> guard(Lock);
-        Wake.wait(guard, [&] {
-          return Stop || NextChunk > LastChunk ||
-                 (NextChunk < Shown + ChunkSlots && EventsToShow < EventsWaiting);
-        });
-        if (Stop || NextChunk > LastChunk) return;
-        number = NextChunk++;
-      }
-      if (!Handle(state, number)) return;
-    }
+    while (const std::optional<std::size_t> number = TakeChunk([&] { return EventsToShow < EventsWaiting; }))
+      if (!Handle(state, *number)) return;
   }
 
   // Reads, converts and writes one chunk; false when the run is to stop.
@@ -259,10 +226,7 @@ class TParallelLoop {
       std::size_t number;
       bool take = false;
       {
-        std::unique_lock<std::mutex> guard(Lock);
-        Wake.wait(guard, [&] {
-          return Slot(Shown).Done || (NextChunk <= LastChunk && NextChunk < Shown + ChunkSlots);
-        });
+        const std::unique_lock<std::mutex> guard = WaitToShowOrTake();
         number = Shown;
         if (Slot(number).Done) {
           shown = std::move(Slot(number));
@@ -331,21 +295,12 @@ class TParallelLoop {
   std::size_t ChunkRecords = 0;
   bool Selective = false;
   std::int64_t RecordsWritten = 0;
-  std::int64_t StoppedAt = 0;  // the end of the output of the last chunk shown, once stopped
   std::vector<std::uint8_t> LeftOver;
 
-  // Shared by the two threads, under Lock.
-  std::mutex Lock;
-  std::condition_variable Wake;
-  TChunk Chunks[ChunkSlots];
-  std::size_t NextChunk = 0;                      // the next chunk to take
-  std::size_t LastChunk = SIZE_MAX;               // the chunk that ends the input, once read
+  // Shared by the two threads, under Lock, besides those of the turns.
   std::size_t Counted = 0;                        // chunks whose output offsets are known
   std::int64_t CountedOutput = 0;                 // the output of those chunks
-  std::size_t Shown = 0;                          // chunks shown by the calling thread
-  std::int64_t FailedAt = INT64_MAX;              // the first output byte not written
   std::size_t EventsToShow = 0;                   // messages of chunks done and not yet shown
-  bool Stop = false;
 };
 
 }  // namespace

@@ -12,15 +12,13 @@
 
 #include <algorithm>
 #include <climits>  // INT64_MAX
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "records/BlockConverter.h"
+#include "records/ChunkTurns.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
 #include "records/PlainRecord.h"
@@ -32,9 +30,6 @@
 namespace qorv {
 namespace {
 
-// Chunks at most between the one being shown and the last one taken.
-constexpr std::size_t ChunkSlots = 4;
-
 // Calls at most waiting to be shown before a thread takes another chunk: a file of faults in
 // every field keeps the memory bounded while the messages are shown.
 constexpr std::size_t CallsWaiting = std::size_t{1} << 20;
@@ -42,7 +37,25 @@ constexpr std::size_t CallsWaiting = std::size_t{1} << 20;
 // How the framing of a chunk ended.
 enum class TChunkEnd { More, End, Fault, ReadFailed };
 
-class TVariableParallelLoop {
+// A chunk between its framing and its showing. Its lists keep their room from one chunk of the
+// slot to the next.
+struct TChunk {
+  bool Converted = false;  // its output's size known
+  bool Done = false;       // written
+  std::int64_t FirstRecord = 0;
+  std::size_t Records = 0;
+  TChunkEnd End = TChunkEnd::More;
+  std::size_t OutputSize = 0;
+  std::int64_t OutputOffset = 0;  // known once every chunk before it is converted
+  THeldCalls Held;  // each record counted by its number in the chunk
+  // For each record written, in order: the end of its output (counted from the chunk's first
+  // output byte) and its number in the chunk; after such a record a block of output may be
+  // complete.
+  std::vector<std::uint32_t> KeptEnds;
+  std::vector<std::int32_t> KeptRecords;
+};
+
+class TVariableParallelLoop : TChunkTurns<TChunk> {
  public:
   TVariableParallelLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                         TRunHost& host, const TLoopOptions& options)
@@ -69,26 +82,10 @@ class TVariableParallelLoop {
     }
     TThreadState caller(*this);
     TThreadState helper(*this);
-    std::thread worker;
-    try {
-      worker = std::thread([this, &helper] { Work(helper); });
-    } catch (const std::system_error&) {
-      return std::nullopt;
-    }
+    const std::optional<TLoopEnd> end = RunBeside([this, &helper] { Work(helper); }, [&] { return Lead(caller); });
+    if (!end) return std::nullopt;
     TLoopResult result;
-    result.End = Lead(caller);
-    {
-      std::lock_guard<std::mutex> guard(Lock);
-      Stop = true;
-    }
-    Wake.notify_all();
-    worker.join();
-    // A chunk after a failed write may have been written: the file keeps what lies before the
-    // failure, as if the writes had gone one after the other.
-    if (FailedAt != INT64_MAX) Output.Truncate(FailedAt);
-    // Chunks after the last one shown may have been written: a stopped run keeps only the records
-    // it showed.
-    if (result.End == TLoopEnd::Stopped && !Output.Truncate(StoppedAt)) result.End = TLoopEnd::WriteFailed;
+    result.End = KeepShownOutput(*end, Output);
     if (result.End == TLoopEnd::FramingFault) result.FaultOffset = FaultOffset;
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
@@ -126,41 +123,11 @@ class TVariableParallelLoop {
     std::vector<TFramed> Frames;
   };
 
-  // A chunk between its framing and its showing. Its lists keep their room from one chunk of the
-  // slot to the next.
-  struct TChunk {
-    bool Converted = false;  // its output's size known
-    bool Done = false;       // written
-    std::int64_t FirstRecord = 0;
-    std::size_t Records = 0;
-    TChunkEnd End = TChunkEnd::More;
-    std::size_t OutputSize = 0;
-    std::int64_t OutputOffset = 0;  // known once every chunk before it is converted
-    THeldCalls Held;  // each record counted by its number in the chunk
-    // For each record written, in order: the end of its output (counted from the chunk's first
-    // output byte) and its number in the chunk; after such a record a block of output may be
-    // complete.
-    std::vector<std::uint32_t> KeptEnds;
-    std::vector<std::int32_t> KeptRecords;
-  };
-
-  TChunk& Slot(std::size_t number) { return Chunks[number % ChunkSlots]; }
 
   // A thread's part: takes chunks while there are any.
   void Work(TThreadState& state) {
-    for (;;) {
-      std::size_t number;
-      {
-        std::unique_lock<std::mutex> guard(Lock);
-        Wake.wait(guard, [&] {
-          return Stop || NextChunk > LastChunk ||
-                 (NextChunk < Shown + ChunkSlots && CallsToShow < CallsWaiting);
-        });
-        if (Stop || NextChunk > LastChunk) return;
-        number = NextChunk++;
-      }
-      if (!Handle(state, number)) return;
-    }
+    while (const std::optional<std::size_t> number = TakeChunk([&] { return CallsToShow < CallsWaiting; }))
+      if (!Handle(state, *number)) return;
   }
 
   // Frames, converts and writes one chunk; false when the run is to stop.
@@ -329,10 +296,7 @@ class TVariableParallelLoop {
       bool take = false;
       std::int64_t failedAt;
       {
-        std::unique_lock<std::mutex> guard(Lock);
-        Wake.wait(guard, [&] {
-          return Slot(Shown).Done || (NextChunk <= LastChunk && NextChunk < Shown + ChunkSlots);
-        });
+        const std::unique_lock<std::mutex> guard = WaitToShowOrTake();
         number = Shown;
         if (!Slot(number).Done) {
           take = true;
@@ -408,25 +372,16 @@ class TVariableParallelLoop {
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;
-  std::int64_t StoppedAt = 0;  // the end of the output of the last chunk shown, once stopped
 
-  // Shared by the two threads, under Lock.
-  std::mutex Lock;
-  std::condition_variable Wake;
-  TChunk Chunks[ChunkSlots];
+  // Shared by the two threads, under Lock, besides those of the turns.
   TDescriptorWalker Walker;            // where the chunk after the last one framed starts
   std::int64_t ReadEnd = 0;            // the input read up to there, by the one-thread loop's reads
   std::int64_t FramedRecords = 0;      // the records of the chunks framed
   std::int64_t FaultOffset = -1;
-  std::size_t NextChunk = 0;           // the next chunk to take
-  std::size_t LastChunk = SIZE_MAX;    // the chunk that ends the input, once framed
   std::size_t Framed = 0;              // chunks framed
   std::size_t Counted = 0;             // chunks whose output offsets are known
   std::int64_t CountedOutput = 0;      // the output of those chunks
-  std::size_t Shown = 0;               // chunks shown by the calling thread
-  std::int64_t FailedAt = INT64_MAX;   // the first output byte not written
   std::size_t CallsToShow = 0;         // calls of chunks done and not yet shown
-  bool Stop = false;
 };
 
 }  // namespace
