@@ -285,6 +285,11 @@ constexpr const char* FaultMap =
     "COUNT,5,6,7,9,zon,string,0\n";
 constexpr const char* GoodRecord = "C1 C1 12 3C F1 C2 ";
 
+std::string ReportRows(const std::string& path) {
+  const auto rows = ReadFile(path);
+  return std::string(rows.begin(), rows.end());
+}
+
 TEST(CliReport, OneRowPerMessageWithItsPlace) {
   TTempDir dir;
   const std::string report = dir.Path("report.csv");
@@ -294,8 +299,7 @@ TEST(CliReport, OneRowPerMessageWithItsPlace) {
                                     "C1 C1 12 3C C1 C2 C1 C1 12")),
             dir.Path("out.dat")});
   EXPECT_EQ(result.Status, 1);
-  const auto rows = ReadFile(report);
-  EXPECT_EQ(std::string(rows.begin(), rows.end()),
+  EXPECT_EQ(ReportRows(report),
             "kind,line,record,offset,columns,field,code,bytes,message\n"
             "field,,2,6,3-4,\"AMOUNT,NET\",pac,1A 3B,パック形式の数値桁のデータが不正です。０とみなします。\n"
             "field,,2,6,3-4,\"AMOUNT,NET\",pac,1A 3B,サイン桁の符号が不正です。正とみなします。\n"
@@ -316,8 +320,7 @@ TEST(CliReport, CheckRowsNameTheLineAndItsText) {
       dir, {"--report", report, dir.Write("inst.txt", "length=6\r\n1,2,ebc,jis\r\n5,8,pac,string,2\r\n2,3,ebc,jis\r\n"),
             dir.Write("in.dat", "abcdef"), out});
   EXPECT_EQ(result.Status, 1);
-  const auto rows = ReadFile(report);
-  EXPECT_EQ(std::string(rows.begin(), rows.end()),
+  EXPECT_EQ(ReportRows(report),
             "kind,line,record,offset,columns,field,code,bytes,message\n"
             "check,3,,,5-8,,pac,\"5,8,pac,string,2\",変換範囲がレコードの外にあります。\n"
             "check,4,,,2-3,,ebc,\"2,3,ebc,jis\",変換範囲が重複しています。\n"
@@ -336,8 +339,7 @@ TEST(CliReport, VariableLengthRecordsByTheirDescriptors) {
                                     "00 07 00 00 C1 C1 12")),
             dir.Path("out.dat")});
   EXPECT_EQ(result.Status, 0);
-  const auto rows = ReadFile(report);
-  EXPECT_EQ(std::string(rows.begin(), rows.end()),
+  EXPECT_EQ(ReportRows(report),
             "kind,line,record,offset,columns,field,code,bytes,message\n"
             "field,,2,10,3-4,,pac,1A 3C,パック形式の数値桁のデータが不正です。０とみなします。\n"
             "field,,3,20,3-4,,pac,12,レコードが数値項目の途中で終わっています。\n"
