@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/BlockConverter.h"
+#include "records/BufferArea.h"
 #include "records/ParallelLoop.h"
 #include "records/VariableParallelLoop.h"
 #include "records/RecordLoops.h"
@@ -38,7 +39,13 @@ class TBlockLoop {
     if (options.LeastChunkRecords > 1 && OutputLength > 0)
       LeastBatch = std::min({options.LeastChunkRecords, TBlockConverter::MaxBatchRecords,
                              std::max<std::size_t>(1, MostBatchBytes / OutputLength)});
-    Block.reset(new std::uint8_t[BlockBytes + LeastBatch * OutputLength]);
+    const std::size_t blockBytes = BlockBytes + LeastBatch * OutputLength;
+    const std::size_t chunkBytes = ChunkBytes + RecordLength + BatchPad;
+    // An input as long as both buffers fills them as it is read and converted.
+    const bool filled = input.Size() >= static_cast<std::int64_t>(blockBytes + chunkBytes);
+    Buffers.emplace(std::initializer_list<std::size_t>{blockBytes, chunkBytes}, filled);
+    Block = Buffers->Buffer(0);
+    Chunk = Buffers->Buffer(1);
   }
 
   TLoopResult Run() {
@@ -62,27 +69,27 @@ class TBlockLoop {
   }
 
   TLoopEnd Loop() {
-    std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[ChunkBytes + RecordLength + BatchPad]);
+    std::uint8_t* const chunk = Chunk;
     std::size_t held = 0;
     std::int64_t first = 0;
     for (;;) {
       // Every record converted so far is whole in the block being filled: flushed, it ends the
       // output at a record's end.
       if (Host.StopRequested()) return Flush() ? TLoopEnd::Stopped : TLoopEnd::WriteFailed;
-      held += Input.Read(chunk.get() + held, ChunkBytes);
+      held += Input.Read(chunk + held, ChunkBytes);
       // The read-ahead past the last record meets zeros, never unset bytes.
-      std::memset(chunk.get() + held, 0, BatchPad);
+      std::memset(chunk + held, 0, BatchPad);
       const std::size_t records = held / RecordLength;
       if (Input.Failed() && first == 0 && records == 0) return TLoopEnd::FirstReadFailed;
-      if (!ConvertChunk(chunk.get(), records, first)) return TLoopEnd::WriteFailed;
+      if (!ConvertChunk(chunk, records, first)) return TLoopEnd::WriteFailed;
       first += static_cast<std::int64_t>(records);
       const std::size_t rest = held - records * RecordLength;
-      std::memmove(chunk.get(), chunk.get() + records * RecordLength, rest);
+      std::memmove(chunk, chunk + records * RecordLength, rest);
       held = rest;
       if (Input.Failed()) return Flush() ? TLoopEnd::LaterReadFailed : TLoopEnd::WriteFailed;
       // A final piece shorter than a record is neither converted, written nor counted.
       if (Input.AtEnd()) {
-        LeftOver.assign(chunk.get(), chunk.get() + held);
+        LeftOver.assign(chunk, chunk + held);
         return Flush() ? TLoopEnd::Finished : TLoopEnd::WriteFailed;
       }
     }
@@ -102,7 +109,7 @@ class TBlockLoop {
           records, count, next, std::min(std::max(room, LeastBatch), TBlockConverter::MaxBatchRecords), first);
       if (batch.Taken > 0) {
         const std::size_t before = Held;
-        Converter.Convert(batch.In, batch.Taken, Block.get() + Held, batch.First, batch.Numbers,
+        Converter.Convert(batch.In, batch.Taken, Block + Held, batch.First, batch.Numbers,
                           first, Events, &EventBytes);
         RecordsWritten += static_cast<std::int64_t>(batch.Taken);
         Held += batch.Taken * OutputLength;
@@ -112,14 +119,14 @@ class TBlockLoop {
           const std::size_t index = (written + BlockBytes - before - 1) / OutputLength;
           const std::int64_t last = batch.Numbers != nullptr ? batch.Numbers[index]
                                                              : batch.First + static_cast<std::int64_t>(index);
-          const bool ok = Output.Write(Block.get() + written, BlockBytes);
+          const bool ok = Output.Write(Block + written, BlockBytes);
           Writes.push_back({last, ok});
           written += BlockBytes;
           if (!ok) break;  // the run ends at this block: nothing is written after it
         }
         if (written > 0) {
           Held -= written;
-          std::memmove(Block.get(), Block.get() + written, Held);
+          std::memmove(Block, Block + written, Held);
         }
       }
       next = batch.End;
@@ -130,7 +137,7 @@ class TBlockLoop {
     return true;
   }
 
-  bool Flush() { return Output.Write(Block.get(), Held); }
+  bool Flush() { return Output.Write(Block, Held); }
 
   TInputFile& Input;
   TOutputFile& Output;
@@ -143,7 +150,9 @@ class TBlockLoop {
   std::size_t BlockBytes = 0;
   std::size_t ChunkBytes = 0;
   std::size_t LeastBatch = 1;  // records of a batch at least, where a chunk holds them
-  std::unique_ptr<std::uint8_t[]> Block;  // the block being filled, with room for a batch past it
+  std::optional<TBufferArea> Buffers;
+  std::uint8_t* Block = nullptr;  // the block being filled, with room for a batch past it
+  std::uint8_t* Chunk = nullptr;  // the input being converted, with room for a record's piece
   std::size_t Held = 0;                    // bytes of it filled
   std::int64_t RecordsWritten = 0;
   std::vector<TFieldEvent> Events;

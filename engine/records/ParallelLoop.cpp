@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "records/BlockConverter.h"
+#include "records/BufferArea.h"
 #include "records/ChunkTurns.h"
 #include "records/RecordPicker.h"
 #include "files/RunJournal.h"
@@ -107,6 +108,12 @@ class TParallelLoop : TChunkTurns<TChunk> {
     TThreadState helper(*this);
     OutputLength = static_cast<std::size_t>(caller.Converter.Plan().OutputLength);
     BlockBytes = OutputBlockBytes(Options, OutputLength);
+    // Each thread reads, converts and writes several chunks: every byte of its buffers is written.
+    const std::size_t inBytes = ChunkRecords * RecordLength + BatchPad, outBytes = ChunkRecords * OutputLength;
+    const std::size_t keptBytes = Selective ? ChunkRecords * sizeof(std::int64_t) : 0;
+    const TBufferArea buffers({inBytes, outBytes, keptBytes, inBytes, outBytes, keptBytes}, true);
+    caller.Place(buffers, 0);
+    helper.Place(buffers, 3);
     const std::optional<TLoopEnd> end = RunBeside([this, &helper] { Work(helper); }, [&] { return Lead(caller); });
     if (!end) return std::nullopt;
     TLoopResult result;
@@ -120,16 +127,17 @@ class TParallelLoop : TChunkTurns<TChunk> {
  private:
   // What a thread owns: its converter and the buffers of the chunk it handles.
   struct TThreadState {
-    explicit TThreadState(const TParallelLoop& loop)
-        : Converter(loop.Instructions, loop.Options.Kernels),
-          In(new std::uint8_t[loop.ChunkRecords * loop.RecordLength + BatchPad]),
-          Out(new std::uint8_t[loop.ChunkRecords *
-                               static_cast<std::size_t>(Converter.Plan().OutputLength)]),
-          Kept(loop.Selective ? loop.ChunkRecords : 0) {}
+    explicit TThreadState(const TParallelLoop& loop) : Converter(loop.Instructions, loop.Options.Kernels) {}
+    // Its buffers: In, Out and Kept from buffer `first` of the loop's area on.
+    void Place(const TBufferArea& buffers, std::size_t first) {
+      In = buffers.Buffer(first);
+      Out = buffers.Buffer(first + 1);
+      Kept = reinterpret_cast<std::int64_t*>(buffers.Buffer(first + 2));
+    }
     TBlockConverter Converter;
-    std::unique_ptr<std::uint8_t[]> In;
-    std::unique_ptr<std::uint8_t[]> Out;
-    std::vector<std::int64_t> Kept;  // numbers of the kept records of the chunk, with a selector
+    std::uint8_t* In = nullptr;
+    std::uint8_t* Out = nullptr;
+    std::int64_t* Kept = nullptr;  // numbers of the kept records of the chunk, with a selector
   };
 
 
@@ -145,13 +153,13 @@ class TParallelLoop : TChunkTurns<TChunk> {
     bool failed = false;
     const std::size_t wanted = ChunkRecords * RecordLength;
     const std::size_t bytes =
-        Input.ReadAt(first * static_cast<std::int64_t>(RecordLength), state.In.get(), wanted, failed);
+        Input.ReadAt(first * static_cast<std::int64_t>(RecordLength), state.In, wanted, failed);
     // The read-ahead past the last record meets zeros, never unset bytes.
-    std::memset(state.In.get() + bytes, 0, BatchPad);
+    std::memset(state.In + bytes, 0, BatchPad);
     const std::size_t records = bytes / RecordLength;  // a final piece of a record is left out
     // With a selector, the kept records move to the front of the chunk, their numbers in Kept.
     const std::size_t kept =
-        Selective ? CompactKeptRecords(Instructions, state.In.get(), records, first, state.Kept.data()) : records;
+        Selective ? CompactKeptRecords(Instructions, state.In, records, first, state.Kept) : records;
     {
       std::lock_guard<std::mutex> guard(Lock);
       TChunk& chunk = Slot(number);
@@ -173,14 +181,14 @@ class TParallelLoop : TChunkTurns<TChunk> {
     // Compacting the kept records leaves the bytes after the last whole record where they are.
     std::vector<std::uint8_t> leftOver;
     if (!failed && bytes < wanted)
-      leftOver.assign(state.In.get() + records * RecordLength, state.In.get() + bytes);
+      leftOver.assign(state.In + records * RecordLength, state.In + bytes);
     std::vector<TFieldEvent> events;
     std::vector<std::uint8_t> eventBytes;
     for (std::size_t done = 0; done < kept;) {
       const std::size_t count = std::min(kept - done, TBlockConverter::MaxBatchRecords);
-      state.Converter.Convert(state.In.get() + done * RecordLength, count, state.Out.get() + done * OutputLength,
+      state.Converter.Convert(state.In + done * RecordLength, count, state.Out + done * OutputLength,
                               first + static_cast<std::int64_t>(done),
-                              Selective ? state.Kept.data() + done : nullptr, first, events, &eventBytes);
+                              Selective ? state.Kept + done : nullptr, first, events, &eventBytes);
       done += count;
     }
 
@@ -199,10 +207,10 @@ class TParallelLoop : TChunkTurns<TChunk> {
     const std::int64_t end = offset + static_cast<std::int64_t>(kept) * length;
     for (std::int64_t boundary = (offset / block + 1) * block; boundary <= end; boundary += block) {
       const std::int64_t index = (boundary - offset + length - 1) / length - 1;
-      blockEnds.push_back(Selective ? state.Kept[static_cast<std::size_t>(index)] : first + index);
+      blockEnds.push_back(Selective ? state.Kept[index] : first + index);
     }
     const std::size_t size = kept * OutputLength;
-    const std::size_t written = Output.WriteAt(offset, state.Out.get(), size);
+    const std::size_t written = Output.WriteAt(offset, state.Out, size);
     {
       std::lock_guard<std::mutex> guard(Lock);
       if (written < size) FailedAt = std::min(FailedAt, offset + static_cast<std::int64_t>(written));

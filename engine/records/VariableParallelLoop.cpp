@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "records/BlockConverter.h"
+#include "records/BufferArea.h"
 #include "records/ChunkTurns.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
@@ -80,8 +81,10 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
       stopped.End = TLoopEnd::Stopped;
       return stopped;
     }
-    TThreadState caller(*this);
-    TThreadState helper(*this);
+    // Each thread reads, frames and converts several chunks, and fills its buffers doing so.
+    const TBufferArea buffers({InBytes(), OutBytes(), InBytes(), OutBytes()}, true);
+    TThreadState caller(*this, buffers, 0);
+    TThreadState helper(*this, buffers, 2);
     const std::optional<TLoopEnd> end = RunBeside([this, &helper] { Work(helper); }, [&] { return Lead(caller); });
     if (!end) return std::nullopt;
     TLoopResult result;
@@ -105,21 +108,29 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
   static constexpr std::int32_t Alone = TLayoutBatch::Alone;
   static std::int64_t RdwOffset(const TFramed& record) { return record.End - record.Length - DescriptorBytes; }
 
+  // A thread's buffers at first: a chunk and the longest described record in, twice a chunk and
+  // the longest output record out.
+  std::size_t InBytes() const { return Options.ChunkBytes + MaxDescribedLength; }
+  std::size_t OutBytes() const { return 2 * Options.ChunkBytes + LongestRecord; }
+
   // What a thread owns: its converter and the buffers of the chunk it handles, grown (rarely)
   // and never given back.
   struct TThreadState {
-    explicit TThreadState(const TVariableParallelLoop& loop) {
-      InCapacity = loop.Options.ChunkBytes + MaxDescribedLength;
-      In.reset(new std::uint8_t[InCapacity]);
-      OutCapacity = 2 * loop.Options.ChunkBytes + loop.LongestRecord;
-      Out.reset(new std::uint8_t[OutCapacity]);
+    // Its buffers at first: buffers `first` and `first + 1` of the loop's area.
+    TThreadState(const TVariableParallelLoop& loop, const TBufferArea& buffers, std::size_t first) {
+      InCapacity = loop.InBytes();
+      In = buffers.Buffer(first);
+      OutCapacity = loop.OutBytes();
+      Out = buffers.Buffer(first + 1);
       if (loop.Layout > 0) Batch = std::make_unique<TLayoutBatch>(loop.Instructions, loop.Options.Kernels);
     }
     std::unique_ptr<TLayoutBatch> Batch;  // none without ranges
-    std::unique_ptr<std::uint8_t[]> In;  // the chunk's bytes, from the walker's position on
+    std::uint8_t* In;  // the chunk's bytes, from the walker's position on
     std::size_t InCapacity = 0;
-    std::unique_ptr<std::uint8_t[]> Out;  // the chunk's output
+    std::unique_ptr<std::uint8_t[]> InGrown;  // In, once grown past the area's buffer
+    std::uint8_t* Out;  // the chunk's output
     std::size_t OutCapacity = 0;
+    std::unique_ptr<std::uint8_t[]> OutGrown;  // Out, once grown past the area's buffer
     std::vector<TFramed> Frames;
   };
 
@@ -148,15 +159,16 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     const auto wanted = static_cast<std::size_t>(readEnd - from) + Options.ChunkBytes;
     if (wanted > state.InCapacity) {
       state.InCapacity = wanted;
-      state.In.reset(new std::uint8_t[wanted]);
+      state.InGrown.reset(new std::uint8_t[wanted]);
+      state.In = state.InGrown.get();
     }
     bool failed = false;
-    const std::size_t got = Input.ReadAt(from, state.In.get(), wanted, failed);
+    const std::size_t got = Input.ReadAt(from, state.In, wanted, failed);
     const bool atEnd = got < wanted && !failed;
     state.Frames.clear();
     TFrame frame;
     TFrameStep step;
-    while ((step = walker.Next(state.In.get(), from, got, atEnd, frame)) == TFrameStep::Record)
+    while ((step = walker.Next(state.In, from, got, atEnd, frame)) == TFrameStep::Record)
       state.Frames.push_back({static_cast<std::size_t>(frame.Offset + DescriptorBytes - from), frame.Length, 0,
                               frame.Offset + DescriptorBytes + frame.Length});
     const TChunkEnd end = step == TFrameStep::End     ? TChunkEnd::End
@@ -198,7 +210,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
       if (Stop) return false;
       offset = chunk.OutputOffset;
     }
-    const std::size_t written = Output.WriteAt(offset, state.Out.get(), size);
+    const std::size_t written = Output.WriteAt(offset, state.Out, size);
     {
       std::lock_guard<std::mutex> guard(Lock);
       if (written < size) FailedAt = std::min(FailedAt, offset + static_cast<std::int64_t>(written));
@@ -218,7 +230,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     std::size_t kept = 0;
     const TRecordSelector& selector = Instructions.Selector;
     const bool selective = selector.Enabled == '1';
-    const std::uint8_t* in = state.In.get();
+    const std::uint8_t* in = state.In;
     std::size_t held = 0;
     for (std::size_t from = 0; from < state.Frames.size();) {
       // A batch: the kept records that the block converters take.
@@ -244,7 +256,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
         }
         if (record.Slot == NotKept) continue;
         if (state.OutCapacity - held < LongestRecord) Grow(state, held);
-        std::uint8_t* out = state.Out.get() + held;
+        std::uint8_t* out = state.Out + held;
         const std::uint8_t* data = in + record.At;
         int pos = Head;
         chunk.Held.At(static_cast<std::int64_t>(r), RdwOffset(record));
@@ -283,8 +295,9 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
   // Doubles the thread's output area, keeping the `held` bytes in it.
   static void Grow(TThreadState& state, std::size_t held) {
     std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[2 * state.OutCapacity]);
-    std::memcpy(larger.get(), state.Out.get(), held);
-    state.Out = std::move(larger);
+    std::memcpy(larger.get(), state.Out, held);
+    state.OutGrown = std::move(larger);
+    state.Out = state.OutGrown.get();
     state.OutCapacity *= 2;
   }
 

@@ -1,0 +1,40 @@
+// The large buffers of a loop (its chunks of input and output) in one mapping of their own.
+// A page touched for the first time costs a fault, and in a virtual machine a fault took 16 µs
+// for each 4 KiB: the 1.5 MB of buffers of a two-thread run cost 6 ms of CPU before its first
+// write, more than some workloads spend converting. Where the run writes every page of its
+// buffers anyway (its input is at least as long as they are), the mapping is advised for 2 MiB
+// pages: one fault of about 0.3 ms for each 2 MiB. A shorter input keeps 4 KiB pages, so a run of
+// one record touches only the pages it uses. Under AddressSanitizer each buffer is a heap block
+// of its own, so that a read or write past one is caught.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+namespace qorv {
+
+class TBufferArea {
+ public:
+  static constexpr std::size_t MostBuffers = 8;
+
+  // Room for buffers of the given sizes (at most MostBuffers), each from a 64-byte boundary;
+  // `filled` when the run will write every byte of them. Throws std::bad_alloc as new would.
+  TBufferArea(std::initializer_list<std::size_t> sizes, bool filled);
+  ~TBufferArea();
+  TBufferArea(const TBufferArea&) = delete;
+  TBufferArea& operator=(const TBufferArea&) = delete;
+
+  std::uint8_t* Buffer(std::size_t index) const { return Buffers[index]; }
+  // Whether the mapping was advised for 2 MiB pages.
+  bool LargePages() const { return Large; }
+
+ private:
+  void* Mapping = nullptr;
+  std::size_t Mapped = 0;
+  bool Large = false;
+  bool Separate = false;  // each buffer from new[], under AddressSanitizer
+  std::uint8_t* Buffers[MostBuffers] = {};
+};
+
+}  // namespace qorv
