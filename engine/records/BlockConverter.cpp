@@ -68,6 +68,14 @@ TBlockConverter::TBlockConverter(const TConvInstructions& instructions, TKernelL
   ProgramLevel = level;
 }
 
+TBlockConverter::TBlockConverter(const TBlockConverter& other)
+    : BlockPlan(other.BlockPlan),
+      Loops(other.Loops),
+      Program(other.Program),
+      UsesProgram(other.UsesProgram),
+      ProgramLevel(other.ProgramLevel),
+      Careful(new std::uint8_t[MaxBatchRecords]) {}
+
 void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::uint8_t* out,
                               std::int64_t first, const std::int64_t* numbers,
                               std::int64_t chunkFirst, std::vector<TFieldEvent>& events,

@@ -39,6 +39,10 @@ class TBlockConverter {
   static constexpr std::size_t MaxBatchRecords = 256;
 
   TBlockConverter(const TConvInstructions& instructions, TKernelLevel level);
+  // A converter of the same plan with a scratch of its own, for another thread: no planning again,
+  // and none of the planner's pages touched (a wide record's lanes run to 144 KiB).
+  TBlockConverter(const TBlockConverter& other);
+  TBlockConverter& operator=(const TBlockConverter&) = delete;
 
   const TBlockPlan& Plan() const { return BlockPlan; }
 

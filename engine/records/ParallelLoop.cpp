@@ -105,7 +105,7 @@ class TParallelLoop : TChunkTurns<TChunk> {
       return stopped;
     }
     TThreadState caller(*this);
-    TThreadState helper(*this);
+    TThreadState helper(caller);
     OutputLength = static_cast<std::size_t>(caller.Converter.Plan().OutputLength);
     BlockBytes = OutputBlockBytes(Options, OutputLength);
     // Each thread reads, converts and writes several chunks: every byte of its buffers is written.
@@ -128,6 +128,7 @@ class TParallelLoop : TChunkTurns<TChunk> {
   // What a thread owns: its converter and the buffers of the chunk it handles.
   struct TThreadState {
     explicit TThreadState(const TParallelLoop& loop) : Converter(loop.Instructions, loop.Options.Kernels) {}
+    explicit TThreadState(const TThreadState& other) : Converter(other.Converter) {}
     // Its buffers: In, Out and Kept from buffer `first` of the loop's area on.
     void Place(const TBufferArea& buffers, std::size_t first) {
       In = buffers.Buffer(first);

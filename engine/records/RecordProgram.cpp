@@ -266,13 +266,21 @@ bool LayOutProgram(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& p
   // Whole registers of lanes: the last output register may end past the record.
   const auto laneCount = static_cast<std::size_t>((std::max(limit, Bytes) + 31) / 32 * 32);
   std::vector<bool> leftOut(static_cast<std::size_t>(plan.SegmentCount), false);
+  // Taken once for every lay-out: a wide record's lanes and registers run to hundreds of KiB, each
+  // page of them a fault the first time it is written.
+  std::vector<TLane> lanes(laneCount);
+  std::vector<TRecordProgram::TShuffledRegister> shuffled;
+  if (level == TKernelLevel::Avx2) shuffled.reserve(laneCount / 32);
   for (int layOut = 0; layOut < MostLayOuts; ++layOut) {
     program = {};
-    std::vector<TLane> lanes(laneCount);
+    std::fill(lanes.begin(), lanes.end(), TLane{});
+    shuffled.clear();
+    program.Shuffled = std::move(shuffled);
     if (!LayOutLanes(plan, level, program, lanes.data(), limit, leftOut)) return false;
     if (level == TKernelLevel::Avx512) return AssemblePermutes(lanes.data(), program);
     int failedHalf = 0;
     if (AssembleShuffles(lanes.data(), program, failedHalf)) return true;
+    shuffled = std::move(program.Shuffled);
     for (int s = 0; s < plan.SegmentCount; ++s) {
       const TSegment& segment = plan.Segments[s];
       if (program.Covers[s] && segment.OutOffset < failedHalf + 16 && segment.OutOffset + segment.OutLength > failedHalf)
