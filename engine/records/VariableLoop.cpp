@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "records/BlockConverter.h"
+#include "records/BufferArea.h"
 #include "records/BlockWriter.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
@@ -48,7 +50,13 @@ class TVariableLoop {
     const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans) + LineEndLength);
     ChunkBytes = options.ChunkBytes;
     BlockBytes = OutputBlockBytes(options, outputLength);
-    for (auto& block : OutputBlocks) block.reset(new std::uint8_t[BlockBytes + outputLength + 2]);
+    const std::size_t blockBytes = BlockBytes + outputLength + 2;
+    const std::size_t inputBytes = TGrowingBuffer::FirstCapacity(ChunkBytes);
+    // An input as long as the buffers fills them as it is read and converted.
+    const bool filled = input.Size() >= static_cast<std::int64_t>(2 * blockBytes + inputBytes);
+    Buffers.emplace(std::initializer_list<std::size_t>{blockBytes, blockBytes, inputBytes}, filled);
+    OutputBlocks[0] = Buffers->Buffer(0);
+    OutputBlocks[1] = Buffers->Buffer(1);
     Writer = std::make_unique<TBlockWriter>(output, WritesInBackground(options));
     if (Layout > 0) Batch = std::make_unique<TLayoutBatch>(instructions, options.Kernels);
     Group.reserve(MaxGroupFrames);
@@ -77,7 +85,7 @@ class TVariableLoop {
   TLoopEnd Loop(std::int64_t& faultOffset) {
     InputLength = Input.Size();
     TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
-    TGrowingBuffer buffer(ChunkBytes);
+    TGrowingBuffer buffer(ChunkBytes, Buffers->Buffer(2));
     std::int64_t base = 0;
     const TRecordSelector& selector = Instructions.Selector;
     const bool selective = selector.Enabled == '1';
@@ -124,7 +132,7 @@ class TVariableLoop {
         if (position >= 0) Held.HoldProgress(position);
       }
       if (record.Slot == NotKept) continue;
-      std::uint8_t* out = OutputBlocks[Filling].get() + OutputHeld;
+      std::uint8_t* out = OutputBlocks[Filling] + OutputHeld;
       int pos = Head;
       if (record.Slot == Alone) {
         pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record.Data, record.Length, out + Head,
@@ -159,11 +167,11 @@ class TVariableLoop {
   bool HandOverBlock() {
     if (!Writer->Wait()) return false;
     ShowCalls();
-    std::uint8_t* full = OutputBlocks[Filling].get();
+    std::uint8_t* full = OutputBlocks[Filling];
     Writer->Write(full, BlockBytes);
     Filling ^= 1;
     OutputHeld -= BlockBytes;
-    std::memcpy(OutputBlocks[Filling].get(), full + BlockBytes, OutputHeld);
+    std::memcpy(OutputBlocks[Filling], full + BlockBytes, OutputHeld);
     return true;
   }
 
@@ -172,7 +180,7 @@ class TVariableLoop {
   bool Finish() {
     if (!Writer->Wait()) return false;
     ShowCalls();
-    Writer->Write(OutputBlocks[Filling].get(), OutputHeld);
+    Writer->Write(OutputBlocks[Filling], OutputHeld);
     OutputHeld = 0;
     return Writer->Wait();
   }
@@ -200,7 +208,8 @@ class TVariableLoop {
   std::vector<TGroupRecord> Group;
   // Two blocks of output: one being filled (with room for a record that runs past its end), the
   // other being written.
-  std::unique_ptr<std::uint8_t[]> OutputBlocks[2];
+  std::optional<TBufferArea> Buffers;  // the blocks and the input's first area
+  std::uint8_t* OutputBlocks[2] = {};
   int Filling = 0;
   std::size_t OutputHeld = 0;
   std::unique_ptr<TBlockWriter> Writer;  // last, so that it stops before the blocks go

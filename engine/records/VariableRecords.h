@@ -65,15 +65,20 @@ inline void PutRecordDescriptor(std::uint8_t* out, int length) {
 // dropped from the front, the area doubled only when a record or block needs more than it holds.
 class TGrowingBuffer {
  public:
-  explicit TGrowingBuffer(std::size_t chunkBytes)
-      : Capacity(chunkBytes + MaxDescribedLength), Area(new std::uint8_t[Capacity]) {}
+  // The area it starts with: a chunk and the longest described record.
+  static constexpr std::size_t FirstCapacity(std::size_t chunkBytes) { return chunkBytes + MaxDescribedLength; }
 
-  const std::uint8_t* Data() const { return Area.get(); }
+  explicit TGrowingBuffer(std::size_t chunkBytes)
+      : Capacity(FirstCapacity(chunkBytes)), Owned(new std::uint8_t[Capacity]), Area(Owned.get()) {}
+  // Starting in `area` (FirstCapacity bytes, the caller's), and in an area of its own once grown.
+  TGrowingBuffer(std::size_t chunkBytes, std::uint8_t* area) : Capacity(FirstCapacity(chunkBytes)), Area(area) {}
+
+  const std::uint8_t* Data() const { return Area; }
   std::size_t Held() const { return Used; }
 
   // Drops the first `bytes` held; returns them.
   std::size_t Drop(std::size_t bytes) {
-    std::memmove(Area.get(), Area.get() + bytes, Used - bytes);
+    std::memmove(Area, Area + bytes, Used - bytes);
     Used -= bytes;
     return bytes;
   }
@@ -82,16 +87,18 @@ class TGrowingBuffer {
   void Fill(TInputFile& input, std::size_t chunkBytes) {
     if (Used == Capacity) {
       std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[2 * Capacity]);
-      std::memcpy(larger.get(), Area.get(), Used);
-      Area = std::move(larger);
+      std::memcpy(larger.get(), Area, Used);
+      Owned = std::move(larger);
+      Area = Owned.get();
       Capacity *= 2;
     }
-    Used += input.Read(Area.get() + Used, std::min(chunkBytes, Capacity - Used));
+    Used += input.Read(Area + Used, std::min(chunkBytes, Capacity - Used));
   }
 
  private:
   std::size_t Capacity;
-  std::unique_ptr<std::uint8_t[]> Area;
+  std::unique_ptr<std::uint8_t[]> Owned;  // the area once grown, or from the start
+  std::uint8_t* Area;
   std::size_t Used = 0;
 };
 
