@@ -34,9 +34,9 @@ TLayoutBatch::TLayoutBatch(const TConvInstructions& instructions, TKernelLevel l
   Layouts.reserve(MaxLayouts);
   Build(FullEnd);
   // Every layout's records and outputs fit where the full layout's would: a shorter layout's
-  // input and output are no longer. Zeroed once, so the read-ahead past the last record never
-  // meets unset bytes.
-  BatchIn.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * static_cast<std::size_t>(FullEnd) + BatchPad]());
+  // input and output are no longer. Not zeroed: a batch touches only the pages its records fill
+  // (a host layout's 8 MiB zeroed took 4,200 faults, two thirds of a run of 64 MiB of records).
+  BatchIn.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * static_cast<std::size_t>(FullEnd) + BatchPad]);
   BatchOut.reset(new std::uint8_t[TBlockConverter::MaxBatchRecords * Layouts[0].OutputLength]);
 }
 
@@ -81,6 +81,9 @@ void TLayoutBatch::Convert() {
         std::memcpy(to, record, end);
         to += end;
       }
+      // The read-ahead past the last record meets zeros, never unset bytes (the next layout's
+      // records are copied over them).
+      std::memset(to, 0, BatchPad);
       layout.Converter->Convert(in, layout.Records.size(), BatchOut.get() + outAt, 0, nullptr, 0, Events, &KeptBytes);
       in = to;
       outAt += layout.Records.size() * layout.OutputLength;

@@ -14,9 +14,8 @@ TRecordPicker::TRecordPicker(const TConvInstructions& instructions, std::size_t 
       RecordLength(static_cast<std::size_t>(instructions.RecordLength)),
       Selective(instructions.Selector.Enabled == '1') {
   if (Selective) {
-    // Zeroed once, so the read-ahead past the last record never meets unset bytes.
     const std::size_t records = std::min(TBlockConverter::MaxBatchRecords, chunkBytes / RecordLength + 1);
-    Scratch.reset(new std::uint8_t[records * RecordLength + BatchPad]());
+    Scratch.reset(new std::uint8_t[records * RecordLength + BatchPad]);
     Numbers.reset(new std::int64_t[TBlockConverter::MaxBatchRecords]);
   }
 }
@@ -51,6 +50,8 @@ TRecordPicker::TBatch TRecordPicker::Take(const std::uint8_t* records, std::size
       break;
     }
   }
+  // The read-ahead past the last record gathered meets zeros, never unset bytes.
+  if (!adjacent) std::memset(Scratch.get() + taken * RecordLength, 0, BatchPad);
   return {adjacent ? records + firstIndex * RecordLength : Scratch.get(), taken, end, Numbers.get(),
           first};
 }
