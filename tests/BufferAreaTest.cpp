@@ -13,18 +13,6 @@
 namespace qorv {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
 struct TAreaCase {
   std::string Name;
   std::vector<std::size_t> Sizes;  // up to six
@@ -39,7 +27,7 @@ TEST_P(BufferArea, EachBufferHoldsItsBytesApart) {
   std::vector<std::size_t> sizes = row.Sizes;
   sizes.resize(6, 0);
   const TBufferArea area({sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]}, row.Filled);
-  EXPECT_EQ(area.LargePages(), row.Large && !Sanitized);
+  EXPECT_EQ(area.LargePages(), row.Large && !TBufferArea::SeparateBuffers);
   if (area.LargePages()) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(area.Buffer(0)) % (2u << 20), 0u);
   }

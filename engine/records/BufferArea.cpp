@@ -13,24 +13,11 @@ constexpr std::size_t Line = 64;
 
 constexpr std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
 }  // namespace
 
 TBufferArea::TBufferArea(std::initializer_list<std::size_t> sizes, bool filled) {
   if (sizes.size() > MostBuffers) throw std::bad_alloc();
-  if constexpr (Sanitized) {
-    Separate = true;
+  if constexpr (SeparateBuffers) {
     std::size_t index = 0;
     try {
       for (const std::size_t size : sizes) Buffers[index++] = new std::uint8_t[size == 0 ? 1 : size];
@@ -81,7 +68,7 @@ TBufferArea::TBufferArea(std::initializer_list<std::size_t> sizes, bool filled) 
 }
 
 TBufferArea::~TBufferArea() {
-  if (Separate)
+  if constexpr (SeparateBuffers)
     for (std::uint8_t* buffer : Buffers) delete[] buffer;
   if (Mapping != nullptr) ::munmap(Mapping, Mapped);
 }

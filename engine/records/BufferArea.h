@@ -17,6 +17,18 @@ namespace qorv {
 class TBufferArea {
  public:
   static constexpr std::size_t MostBuffers = 8;
+  // Under AddressSanitizer: each buffer from new[], so that a read or write past one is caught.
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool SeparateBuffers = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr bool SeparateBuffers = true;
+#else
+  static constexpr bool SeparateBuffers = false;
+#endif
+#else
+  static constexpr bool SeparateBuffers = false;
+#endif
 
   // Room for buffers of the given sizes (at most MostBuffers), each from a 64-byte boundary;
   // `filled` when the run will write every byte of them. Throws std::bad_alloc as new would.
@@ -33,7 +45,6 @@ class TBufferArea {
   void* Mapping = nullptr;
   std::size_t Mapped = 0;
   bool Large = false;
-  bool Separate = false;  // each buffer from new[], under AddressSanitizer
   std::uint8_t* Buffers[MostBuffers] = {};
 };
 
