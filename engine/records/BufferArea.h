@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 
 namespace qorv {
 
@@ -46,6 +48,32 @@ class TBufferArea {
   std::size_t Mapped = 0;
   bool Large = false;
   std::uint8_t* Buffers[MostBuffers] = {};
+};
+
+// A buffer that starts in a buffer of an area (or in memory of its own) and moves to memory of
+// its own when it must grow, which is rare: a record or a block longer than a chunk.
+class TAreaBuffer {
+ public:
+  TAreaBuffer(std::uint8_t* start, std::size_t capacity) : Start(start), Room(capacity) {}
+  explicit TAreaBuffer(std::size_t capacity)
+      : Owned(new std::uint8_t[capacity]), Start(Owned.get()), Room(capacity) {}
+
+  std::uint8_t* Data() const { return Start; }
+  std::size_t Capacity() const { return Room; }
+
+  // Room for `capacity` bytes, the first `keep` of them kept.
+  void Grow(std::size_t capacity, std::size_t keep) {
+    std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[capacity]);
+    std::memcpy(larger.get(), Start, keep);
+    Owned = std::move(larger);
+    Start = Owned.get();
+    Room = capacity;
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> Owned;  // once grown, or from the start
+  std::uint8_t* Start;
+  std::size_t Room;
 };
 
 }  // namespace qorv

@@ -128,6 +128,7 @@ class TParallelLoop : TChunkTurns<TChunk> {
   // What a thread owns: its converter and the buffers of the chunk it handles.
   struct TThreadState {
     explicit TThreadState(const TParallelLoop& loop) : Converter(loop.Instructions, loop.Options.Kernels) {}
+    // The second thread's: the first's converter copied, its buffers placed apart.
     explicit TThreadState(const TThreadState& other) : Converter(other.Converter) {}
     // Its buffers: In, Out and Kept from buffer `first` of the loop's area on.
     void Place(const TBufferArea& buffers, std::size_t first) {

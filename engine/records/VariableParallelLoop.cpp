@@ -117,20 +117,13 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
   // and never given back.
   struct TThreadState {
     // Its buffers at first: buffers `first` and `first + 1` of the loop's area.
-    TThreadState(const TVariableParallelLoop& loop, const TBufferArea& buffers, std::size_t first) {
-      InCapacity = loop.InBytes();
-      In = buffers.Buffer(first);
-      OutCapacity = loop.OutBytes();
-      Out = buffers.Buffer(first + 1);
+    TThreadState(const TVariableParallelLoop& loop, const TBufferArea& buffers, std::size_t first)
+        : In(buffers.Buffer(first), loop.InBytes()), Out(buffers.Buffer(first + 1), loop.OutBytes()) {
       if (loop.Layout > 0) Batch = std::make_unique<TLayoutBatch>(loop.Instructions, loop.Options.Kernels);
     }
     std::unique_ptr<TLayoutBatch> Batch;  // none without ranges
-    std::uint8_t* In;  // the chunk's bytes, from the walker's position on
-    std::size_t InCapacity = 0;
-    std::unique_ptr<std::uint8_t[]> InGrown;  // In, once grown past the area's buffer
-    std::uint8_t* Out;  // the chunk's output
-    std::size_t OutCapacity = 0;
-    std::unique_ptr<std::uint8_t[]> OutGrown;  // Out, once grown past the area's buffer
+    TAreaBuffer In;   // the chunk's bytes, from the walker's position on
+    TAreaBuffer Out;  // the chunk's output
     std::vector<TFramed> Frames;
   };
 
@@ -157,18 +150,14 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     // The bytes the one-thread loop holds at this chunk: those not yet framed, and a chunk more.
     const std::int64_t from = walker.Position();
     const auto wanted = static_cast<std::size_t>(readEnd - from) + Options.ChunkBytes;
-    if (wanted > state.InCapacity) {
-      state.InCapacity = wanted;
-      state.InGrown.reset(new std::uint8_t[wanted]);
-      state.In = state.InGrown.get();
-    }
+    if (wanted > state.In.Capacity()) state.In.Grow(wanted, 0);
     bool failed = false;
-    const std::size_t got = Input.ReadAt(from, state.In, wanted, failed);
+    const std::size_t got = Input.ReadAt(from, state.In.Data(), wanted, failed);
     const bool atEnd = got < wanted && !failed;
     state.Frames.clear();
     TFrame frame;
     TFrameStep step;
-    while ((step = walker.Next(state.In, from, got, atEnd, frame)) == TFrameStep::Record)
+    while ((step = walker.Next(state.In.Data(), from, got, atEnd, frame)) == TFrameStep::Record)
       state.Frames.push_back({static_cast<std::size_t>(frame.Offset + DescriptorBytes - from), frame.Length, 0,
                               frame.Offset + DescriptorBytes + frame.Length});
     const TChunkEnd end = step == TFrameStep::End     ? TChunkEnd::End
@@ -210,7 +199,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
       if (Stop) return false;
       offset = chunk.OutputOffset;
     }
-    const std::size_t written = Output.WriteAt(offset, state.Out, size);
+    const std::size_t written = Output.WriteAt(offset, state.Out.Data(), size);
     {
       std::lock_guard<std::mutex> guard(Lock);
       if (written < size) FailedAt = std::min(FailedAt, offset + static_cast<std::int64_t>(written));
@@ -230,7 +219,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     std::size_t kept = 0;
     const TRecordSelector& selector = Instructions.Selector;
     const bool selective = selector.Enabled == '1';
-    const std::uint8_t* in = state.In;
+    const std::uint8_t* in = state.In.Data();
     std::size_t held = 0;
     for (std::size_t from = 0; from < state.Frames.size();) {
       // A batch: the kept records that the block converters take.
@@ -255,8 +244,8 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
           }
         }
         if (record.Slot == NotKept) continue;
-        if (state.OutCapacity - held < LongestRecord) Grow(state, held);
-        std::uint8_t* out = state.Out + held;
+        if (state.Out.Capacity() - held < LongestRecord) state.Out.Grow(2 * state.Out.Capacity(), held);
+        std::uint8_t* out = state.Out.Data() + held;
         const std::uint8_t* data = in + record.At;
         int pos = Head;
         chunk.Held.At(static_cast<std::int64_t>(r), RdwOffset(record));
@@ -290,15 +279,6 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     chunk.KeptEnds.resize(kept);
     chunk.KeptRecords.resize(kept);
     return held;
-  }
-
-  // Doubles the thread's output area, keeping the `held` bytes in it.
-  static void Grow(TThreadState& state, std::size_t held) {
-    std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[2 * state.OutCapacity]);
-    std::memcpy(larger.get(), state.Out, held);
-    state.OutGrown = std::move(larger);
-    state.Out = state.OutGrown.get();
-    state.OutCapacity *= 2;
   }
 
   // The calling thread: shows the chunks in order, and handles chunks itself while the next one

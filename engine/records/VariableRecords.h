@@ -11,6 +11,7 @@
 
 #include "Engine.h"
 #include "files/FileIO.h"
+#include "records/BufferArea.h"
 #include "records/LineEnd.h"
 #include "records/RangePlan.h"
 #include "records/RecordFraming.h"
@@ -68,37 +69,28 @@ class TGrowingBuffer {
   // The area it starts with: a chunk and the longest described record.
   static constexpr std::size_t FirstCapacity(std::size_t chunkBytes) { return chunkBytes + MaxDescribedLength; }
 
-  explicit TGrowingBuffer(std::size_t chunkBytes)
-      : Capacity(FirstCapacity(chunkBytes)), Owned(new std::uint8_t[Capacity]), Area(Owned.get()) {}
-  // Starting in `area` (FirstCapacity bytes, the caller's), and in an area of its own once grown.
-  TGrowingBuffer(std::size_t chunkBytes, std::uint8_t* area) : Capacity(FirstCapacity(chunkBytes)), Area(area) {}
+  explicit TGrowingBuffer(std::size_t chunkBytes) : Area(FirstCapacity(chunkBytes)) {}
+  // Starting in `area` (FirstCapacity bytes, the caller's).
+  TGrowingBuffer(std::size_t chunkBytes, std::uint8_t* area) : Area(area, FirstCapacity(chunkBytes)) {}
 
-  const std::uint8_t* Data() const { return Area; }
+  const std::uint8_t* Data() const { return Area.Data(); }
   std::size_t Held() const { return Used; }
 
   // Drops the first `bytes` held; returns them.
   std::size_t Drop(std::size_t bytes) {
-    std::memmove(Area, Area + bytes, Used - bytes);
+    std::memmove(Area.Data(), Area.Data() + bytes, Used - bytes);
     Used -= bytes;
     return bytes;
   }
 
   // Reads up to `chunkBytes` more, growing the area first when it is full.
   void Fill(TInputFile& input, std::size_t chunkBytes) {
-    if (Used == Capacity) {
-      std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[2 * Capacity]);
-      std::memcpy(larger.get(), Area, Used);
-      Owned = std::move(larger);
-      Area = Owned.get();
-      Capacity *= 2;
-    }
-    Used += input.Read(Area + Used, std::min(chunkBytes, Capacity - Used));
+    if (Used == Area.Capacity()) Area.Grow(2 * Area.Capacity(), Used);
+    Used += input.Read(Area.Data() + Used, std::min(chunkBytes, Area.Capacity() - Used));
   }
 
  private:
-  std::size_t Capacity;
-  std::unique_ptr<std::uint8_t[]> Owned;  // the area once grown, or from the start
-  std::uint8_t* Area;
+  TAreaBuffer Area;
   std::size_t Used = 0;
 };
 
