@@ -122,9 +122,7 @@ class TRecordByRecord {
                    : ProgressAt(RecordsRead, static_cast<std::int64_t>(RecordLength), InputLength);
       if (position >= 0) Host.SetProgress(position);
     }
-    const TRecordSelector& selector = Instructions.Selector;
-    if (selector.Enabled == '1' && (length < selector.EndColumn || !CarriesKey(selector, record)))
-      return true;
+    if (!KeepsRecord(Instructions.Selector, record, length)) return true;
 
     FieldHost.Place.Record = RecordsRead;
     FieldHost.Place.Offset = Variable ? endOffset - length - DescriptorBytes

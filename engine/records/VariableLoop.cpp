@@ -21,10 +21,9 @@
 #include "records/BlockWriter.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
-#include "records/PlainRecord.h"
-#include "records/RangePlan.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
+#include "records/VariableOutput.h"
 #include "records/VariableRecords.h"
 
 namespace qorv {
@@ -43,11 +42,9 @@ class TVariableLoop {
  public:
   TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
-      : Instructions(instructions), Input(input), Host(host) {
-    Layout = PlanRanges(instructions, Plans);
-    LineEndLength = LineEndBytes(instructions.LineEnd, LineEnd);
-    Head = LineEndLength == 0 ? DescriptorBytes : 0;
-    const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans) + LineEndLength);
+      : Instructions(instructions), Input(input), Host(host), RecordOutput(instructions) {
+    const std::size_t outputLength =
+        RecordOutput.LongestRecord() + static_cast<std::size_t>(RecordOutput.LineEndLength());
     ChunkBytes = options.ChunkBytes;
     BlockBytes = OutputBlockBytes(options, outputLength);
     const std::size_t blockBytes = BlockBytes + outputLength + 2;
@@ -58,7 +55,7 @@ class TVariableLoop {
     OutputBlocks[0] = Buffers->Buffer(0);
     OutputBlocks[1] = Buffers->Buffer(1);
     Writer = std::make_unique<TBlockWriter>(output, WritesInBackground(options));
-    if (Layout > 0) Batch = std::make_unique<TLayoutBatch>(instructions, options.Kernels);
+    if (RecordOutput.Layout() > 0) Batch = std::make_unique<TLayoutBatch>(instructions, options.Kernels);
     Group.reserve(MaxGroupFrames);
   }
 
@@ -87,8 +84,6 @@ class TVariableLoop {
     TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
     TGrowingBuffer buffer(ChunkBytes, Buffers->Buffer(2));
     std::int64_t base = 0;
-    const TRecordSelector& selector = Instructions.Selector;
-    const bool selective = selector.Enabled == '1';
     for (;;) {
       TFrame frame;
       const bool atEnd = Input.AtEnd() && !Input.Failed();
@@ -96,7 +91,7 @@ class TVariableLoop {
       TFrameStep step;
       while ((step = walker.Next(buffer.Data(), base, buffer.Held(), atEnd, frame)) == TFrameStep::Record) {
         const std::uint8_t* data = buffer.Data() + (frame.Offset + DescriptorBytes - base);
-        const bool kept = !selective || (frame.Length >= selector.EndColumn && CarriesKey(selector, data));
+        const bool kept = KeepsRecord(Instructions.Selector, data, frame.Length);
         std::int32_t slot = kept ? Alone : NotKept;
         if (kept && Batch) slot = Batch->Add(data, frame.Length);
         Group.push_back({data, frame.Length, slot, frame.Offset + DescriptorBytes + frame.Length});
@@ -132,28 +127,8 @@ class TVariableLoop {
         if (position >= 0) Held.HoldProgress(position);
       }
       if (record.Slot == NotKept) continue;
-      std::uint8_t* out = OutputBlocks[Filling] + OutputHeld;
-      int pos = Head;
-      if (record.Slot == Alone) {
-        pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, record.Data, record.Length, out + Head,
-                                  Held, Instructions.Entries.data(), &Held.Place);
-      } else {
-        const TFieldEvent* event;
-        const TSegment* segment;
-        while (Batch->NextEvent(record.Slot, event, segment))
-          Held.HoldEvent(Instructions, *segment, *event, Batch->EventBytes());
-        const std::size_t converted = Batch->OutputLength(record.Slot);
-        std::memcpy(out + pos, Batch->Output(record.Slot), converted);
-        pos += static_cast<int>(converted);
-        const std::int32_t end = Batch->End(record.Slot);
-        const std::int32_t tail = record.Length - end;
-        std::memcpy(out + pos, record.Data + end, static_cast<std::size_t>(tail));
-        pos += tail;
-      }
-      if (Head > 0) PutRecordDescriptor(out, pos);
-      out[pos] = LineEnd[0];
-      out[pos + 1] = LineEnd[1];
-      pos += LineEndLength;
+      const int pos = RecordOutput.Put(record.Data, record.Length, record.Slot, Batch.get(), Held,
+                                       OutputBlocks[Filling] + OutputHeld);
       OutputHeld += static_cast<std::size_t>(pos);
       ++RecordsWritten;
       if (OutputHeld >= BlockBytes && !HandOverBlock()) return false;
@@ -194,11 +169,7 @@ class TVariableLoop {
   TInputFile& Input;
   TRunHost& Host;
   THeldCalls Held;  // what the records put out since the last block handed over show
-  std::vector<TRangePlan> Plans;  // one per conversion line, sized by the instruction file
-  std::int32_t Layout = 0;  // the end of the last range
-  std::uint8_t LineEnd[2] = {};
-  int LineEndLength = 0;
-  int Head = 0;  // the output RDW's bytes, where there is no line end
+  TVariableOutput RecordOutput;
   std::size_t ChunkBytes = 0;
   std::size_t BlockBytes = 0;
   std::int64_t InputLength = 0;

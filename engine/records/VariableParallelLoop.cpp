@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <climits>  // INT64_MAX
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,10 +21,9 @@
 #include "records/ChunkTurns.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
-#include "records/PlainRecord.h"
-#include "records/RangePlan.h"
 #include "records/RecordFraming.h"
 #include "records/RecordSelector.h"
+#include "records/VariableOutput.h"
 #include "records/VariableRecords.h"
 
 namespace qorv {
@@ -65,13 +63,11 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
         Output(output),
         Options(options),
         Host(host),
+        RecordOutput(instructions),
         Walker(instructions.RecordFormat, 0, input.Size()) {
-    Layout = PlanRanges(instructions, Plans);
-    LineEndLength = LineEndBytes(instructions.LineEnd, LineEnd);
-    Head = LineEndLength == 0 ? DescriptorBytes : 0;
     // With room for the two line-end bytes stored after every record.
-    LongestRecord = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans)) + 2;
-    BlockBytes = OutputBlockBytes(options, LongestRecord - 2 + static_cast<std::size_t>(LineEndLength));
+    LongestRecord = RecordOutput.LongestRecord() + 2;
+    BlockBytes = OutputBlockBytes(options, RecordOutput.LongestRecord() + static_cast<std::size_t>(RecordOutput.LineEndLength()));
     InputLength = input.Size();
   }
 
@@ -119,7 +115,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     // Its buffers at first: buffers `first` and `first + 1` of the loop's area.
     TThreadState(const TVariableParallelLoop& loop, const TBufferArea& buffers, std::size_t first)
         : In(buffers.Buffer(first), loop.InBytes()), Out(buffers.Buffer(first + 1), loop.OutBytes()) {
-      if (loop.Layout > 0) Batch = std::make_unique<TLayoutBatch>(loop.Instructions, loop.Options.Kernels);
+      if (loop.RecordOutput.Layout() > 0) Batch = std::make_unique<TLayoutBatch>(loop.Instructions, loop.Options.Kernels);
     }
     std::unique_ptr<TLayoutBatch> Batch;  // none without ranges
     TAreaBuffer In;   // the chunk's bytes, from the walker's position on
@@ -217,8 +213,6 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     chunk.KeptEnds.resize(state.Frames.size());
     chunk.KeptRecords.resize(state.Frames.size());
     std::size_t kept = 0;
-    const TRecordSelector& selector = Instructions.Selector;
-    const bool selective = selector.Enabled == '1';
     const std::uint8_t* in = state.In.Data();
     std::size_t held = 0;
     for (std::size_t from = 0; from < state.Frames.size();) {
@@ -227,7 +221,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
       for (; to < state.Frames.size() && !(state.Batch && state.Batch->Full()); ++to) {
         TFramed& record = state.Frames[to];
         const std::uint8_t* data = in + record.At;
-        const bool kept = !selective || (record.Length >= selector.EndColumn && CarriesKey(selector, data));
+        const bool kept = KeepsRecord(Instructions.Selector, data, record.Length);
         record.Slot = kept ? Alone : NotKept;
         if (kept && state.Batch) record.Slot = state.Batch->Add(data, record.Length);
       }
@@ -236,40 +230,15 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
       for (std::size_t r = from; r < to; ++r) {
         const TFramed& record = state.Frames[r];
         const std::int64_t read = chunk.FirstRecord + static_cast<std::int64_t>(r) + 1;
+        chunk.Held.At(static_cast<std::int64_t>(r), RdwOffset(record));
         if (read % 100 == 0) {
           const int position = ProgressAt(record.End, 1, InputLength);
-          if (position >= 0) {
-            chunk.Held.At(static_cast<std::int64_t>(r), RdwOffset(record));
-            chunk.Held.HoldProgress(position);
-          }
+          if (position >= 0) chunk.Held.HoldProgress(position);
         }
         if (record.Slot == NotKept) continue;
         if (state.Out.Capacity() - held < LongestRecord) state.Out.Grow(2 * state.Out.Capacity(), held);
-        std::uint8_t* out = state.Out.Data() + held;
-        const std::uint8_t* data = in + record.At;
-        int pos = Head;
-        chunk.Held.At(static_cast<std::int64_t>(r), RdwOffset(record));
-        if (record.Slot == Alone) {
-          pos += ConvertPlainRecord(Plans.data(), Instructions.EntryCount, data, record.Length, out + Head,
-                                    chunk.Held, Instructions.Entries.data(), &chunk.Held.Place);
-        } else {
-          TLayoutBatch& batch = *state.Batch;
-          const TFieldEvent* event;
-          const TSegment* segment;
-          while (batch.NextEvent(record.Slot, event, segment))
-            chunk.Held.HoldEvent(Instructions, *segment, *event, batch.EventBytes());
-          const std::size_t converted = batch.OutputLength(record.Slot);
-          std::memcpy(out + pos, batch.Output(record.Slot), converted);
-          pos += static_cast<int>(converted);
-          const std::int32_t end = batch.End(record.Slot);
-          const std::int32_t tail = record.Length - end;
-          std::memcpy(out + pos, data + end, static_cast<std::size_t>(tail));
-          pos += tail;
-        }
-        if (Head > 0) PutRecordDescriptor(out, pos);
-        out[pos] = LineEnd[0];
-        out[pos + 1] = LineEnd[1];
-        pos += LineEndLength;
+        const int pos = RecordOutput.Put(in + record.At, record.Length, record.Slot, state.Batch.get(), chunk.Held,
+                                         state.Out.Data() + held);
         held += static_cast<std::size_t>(pos);
         chunk.KeptEnds[kept] = static_cast<std::uint32_t>(held);
         chunk.KeptRecords[kept++] = static_cast<std::int32_t>(r);
@@ -355,11 +324,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
   TOutputFile& Output;
   TLoopOptions Options;
   TRunHost& Host;
-  std::vector<TRangePlan> Plans;  // one per conversion line, sized by the instruction file
-  std::int32_t Layout = 0;  // the end of the last range
-  std::uint8_t LineEnd[2] = {};
-  int LineEndLength = 0;
-  int Head = 0;  // the output RDW's bytes, where there is no line end
+  TVariableOutput RecordOutput;
   std::size_t LongestRecord = 0;  // the room an output record may take
   std::size_t BlockBytes = 0;     // the blocks of the one-thread loop: where its writes end
   std::int64_t InputLength = 0;
