@@ -22,10 +22,14 @@ TFileIdentity IdentityOfFd(int fd) {
   return IdentityOf(info);
 }
 
-bool IsRegularFile(int fd) {
+// The size of the regular file open as `fd`; -1 for anything else (a device, a pipe, no file).
+std::int64_t RegularFileSize(int fd) {
   struct stat info {};
-  return fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<std::int64_t>(info.st_size);
 }
+
+bool IsRegularFile(int fd) { return RegularFileSize(fd) >= 0; }
 
 bool IsDirectory(int fd) {
   struct stat info {};
@@ -124,9 +128,8 @@ std::size_t TInputFile::Read(std::uint8_t* buffer, std::size_t size) {
 }
 
 std::int64_t TInputFile::Size() const {
-  struct stat info {};
-  if (::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  std::int64_t size = static_cast<std::int64_t>(info.st_size);
+  std::int64_t size = RegularFileSize(Fd);
+  if (size < 0) return 0;
   if (End >= 0) size = std::min(size, End);
   return std::max<std::int64_t>(0, size - Base);
 }
@@ -174,11 +177,7 @@ bool TOutputFile::Empty() {
   // Only a regular file that holds bytes is cut; a device or a pipe is written as it is. A new,
   // empty file is left alone: on ext4, cutting a file to nothing marks it to have all its pages
   // written back at its close, which made the close of every new output wait for the disk.
-  std::call_once(EmptyOnce, [this] {
-    struct stat info {};
-    const bool holdsBytes = ::fstat(Fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-    Emptied = !holdsBytes || ::ftruncate(Fd, 0) == 0;
-  });
+  std::call_once(EmptyOnce, [this] { Emptied = RegularFileSize(Fd) <= 0 || ::ftruncate(Fd, 0) == 0; });
   return Emptied;
 }
 
