@@ -6,7 +6,7 @@
 
 #include "fields/ByteKernels.h"
 #include "instructions/CaseOption.h"
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
 #include "fields/CodeTables.h"
 #include "fields/IbmHostFields.h"
 #include "Engine.h"

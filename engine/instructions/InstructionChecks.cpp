@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fields/BinaryNumber.h"  // MaxBinaryLength
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
 #include "records/RangePlan.h"
 #include "records/VariableRecords.h"
 #include "Engine.h"

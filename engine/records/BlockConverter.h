@@ -11,7 +11,7 @@
 
 #include "records/BlockPlan.h"
 #include "kernels/KernelLevel.h"
-#include "records/RecordProgram.h"
+#include "kernels/RecordProgram.h"
 #include "kernels/SegmentLoops.h"
 
 namespace qorv {

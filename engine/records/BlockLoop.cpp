@@ -16,7 +16,7 @@
 #include "records/VariableParallelLoop.h"
 #include "records/RecordLoops.h"
 #include "records/RecordPicker.h"
-#include "files/RunJournal.h"
+#include "records/RunJournal.h"
 
 namespace qorv {
 namespace {

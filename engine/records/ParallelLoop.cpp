@@ -23,7 +23,7 @@
 #include "records/BufferArea.h"
 #include "records/ChunkTurns.h"
 #include "records/RecordPicker.h"
-#include "files/RunJournal.h"
+#include "records/RunJournal.h"
 
 namespace qorv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
 #include "fields/CodeTables.h"
 #include "Engine.h"
 #include "fields/IbmHostTables.h"

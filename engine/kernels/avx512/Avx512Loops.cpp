@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "kernels/avx512/Avx512Target.h"
-#include "kernels/NumberFields.h"
+#include "fields/NumberFields.h"
 
 namespace qorv {
 namespace {

@@ -9,7 +9,7 @@
 #include "fields/IbmHostFields.h"
 #include "fields/KanjiPair.h"
 #include "kernels/SegmentLoops.h"
-#include "kernels/NumberFields.h"
+#include "fields/NumberFields.h"
 
 namespace qorv {
 namespace {
