@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/BlockPlan.h"
+#include "kernels/Segment.h"
 #include "kernels/KernelLevel.h"
 
 namespace qorv {

@@ -3,7 +3,7 @@
 // record it flags for the careful path, which then writes that record's numbers again.
 #pragma once
 
-#include "records/BlockPlan.h"
+#include "kernels/Segment.h"
 #include "kernels/KernelLevel.h"
 
 namespace qorv {

@@ -4,6 +4,7 @@
 
 #include "fields/PackedDecimal.h"
 #include "records/LineEnd.h"
+#include "records/RangePlan.h"
 
 namespace qorv {
 namespace {
