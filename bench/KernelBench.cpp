@@ -13,7 +13,7 @@
 #include "fields/BinaryNumber.h"
 #include "records/BlockConverter.h"
 #include "records/BlockPlan.h"
-#include "fields/CharRange.h"
+#include "records/CharRange.h"
 #include "fields/IbmHostTables.h"
 #include "Engine.h"
 #include "kernels/KernelLevel.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fields/ByteKernels.h"
+#include "kernels/ByteKernels.h"
 #include "instructions/CaseOption.h"
 #include "CodeNames.h"
 #include "fields/CodeTables.h"
