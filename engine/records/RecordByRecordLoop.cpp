@@ -36,7 +36,7 @@ class TRecordByRecord {
     PlanRanges(instructions, Plans);
     LineEndLength = LineEndBytes(instructions.LineEnd, LineEnd);
     Variable = instructions.RecordFormat != 'f';
-    const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans) + LineEndLength);
+    const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions) + LineEndLength);
     ChunkBytes = options.ChunkBytes;
     BlockBytes = OutputBlockBytes(options, outputLength);
     InputBlock.reset(new std::uint8_t[ChunkBytes + RecordLength]);

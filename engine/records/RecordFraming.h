@@ -8,14 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Limits.h"
 #include "files/FileIO.h"
 
 namespace qorv {
-
-// The bytes of a descriptor word (an RDW before each record, a BDW before each block).
-inline constexpr int DescriptorBytes = 4;
-// The largest record with its RDW, and the largest block of a BDW of the short form.
-inline constexpr std::int32_t MaxDescribedLength = 32760;
 
 // A record found: the file offset of its RDW, and the bytes of data that follow the RDW.
 struct TFrame {

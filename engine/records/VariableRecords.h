@@ -11,18 +11,13 @@
 
 #include "Engine.h"
 #include "files/FileIO.h"
+#include "instructions/OutputRecord.h"
 #include "records/BufferArea.h"
 #include "records/LineEnd.h"
 #include "records/RangePlan.h"
 #include "records/RecordFraming.h"
 
 namespace qorv {
-
-// The most data bytes of a variable-length record beyond the layout's `length=` bytes: its output
-// record may be longer than a fixed-length one by this much.
-inline int MaxVariableRecordTail(const TConvInstructions& instructions) {
-  return std::max(0, MaxDescribedLength - DescriptorBytes - instructions.RecordLength);
-}
 
 // A plan for each conversion line, in the order of the lines; returns the end column of the last
 // range (0 for none): the bytes of a record that the ranges cover.
@@ -34,18 +29,6 @@ inline std::int32_t PlanRanges(const TConvInstructions& instructions, std::vecto
     layout = std::max(layout, instructions.Entries[i].EndColumn);
   }
   return layout;
-}
-
-// The longest output record of a run, its line end left out: the record's bytes with each range
-// at its longest output and, for a variable-length input, the tail beyond the layout and, without
-// a line end, the RDW before it.
-inline std::int64_t LongestOutputRecord(const TConvInstructions& instructions,
-                                        const std::vector<TRangePlan>& plans) {
-  std::int64_t longest = instructions.RecordLength;
-  for (const TRangePlan& plan : plans) longest += MaxOutputLength(plan) - plan.Length;
-  if (instructions.RecordFormat != 'f')
-    longest += MaxVariableRecordTail(instructions) + (instructions.LineEnd == '0' ? DescriptorBytes : 0);
-  return longest;
 }
 
 // The RDW of an output record of `length` bytes, the RDW included, in the same IBM form as the
