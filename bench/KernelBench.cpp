@@ -16,7 +16,7 @@
 #include "records/CharRange.h"
 #include "fields/IbmHostTables.h"
 #include "Engine.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "fields/PackedDecimal.h"
 #include "kernels/SegmentLoops.h"
 

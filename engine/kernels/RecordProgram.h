@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "kernels/Segment.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 
 namespace qorv {
 

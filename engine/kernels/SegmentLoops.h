@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kernels/Segment.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 
 namespace qorv {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "records/BlockPlan.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "kernels/RecordProgram.h"
 #include "kernels/SegmentLoops.h"
 
