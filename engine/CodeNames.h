@@ -1,7 +1,9 @@
 // The code names of conversion lines, compared as whole, case-sensitive texts.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "Engine.h"  // CodeFieldSize
@@ -13,56 +15,64 @@ enum class TSourceCode {
 };
 enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
 
-inline TSourceCode ParseSourceCode(const char* name) {
-  const std::string_view text(name, ::strnlen(name, CodeFieldSize));
-  if (text == "ebc") return TSourceCode::Ebc;
-  if (text == "ebck") return TSourceCode::Ebck;
-  if (text == "ebca") return TSourceCode::Ebca;
-  if (text == "jisk") return TSourceCode::Jisk;
-  if (text == "euck") return TSourceCode::Euck;
-  if (text == "pac") return TSourceCode::Pac;
-  if (text == "zon") return TSourceCode::Zon;
-  if (text == "bin") return TSourceCode::Bin;
-  if (text == "ubin") return TSourceCode::Ubin;
-  if (text == "ibmk") return TSourceCode::Ibmk;
-  if (text == "ibm930") return TSourceCode::Ibm930;
-  if (text == "ibm939") return TSourceCode::Ibm939;
+// The names, in the order of the codes.
+inline constexpr std::string_view SourceCodeNames[] = {
+    "ebc", "ebck", "ebca", "jisk", "euck", "pac", "zon", "bin", "ubin", "ibmk", "ibm930", "ibm939",
+};
+inline constexpr std::string_view TargetCodeNames[] = {"jis", "sjis", "euc", "pac", "zone", "string"};
+static_assert(std::size(SourceCodeNames) == static_cast<std::size_t>(TSourceCode::Unknown) &&
+              std::size(TargetCodeNames) == static_cast<std::size_t>(TTargetCode::Unknown));
+
+constexpr std::string_view CodeName(TSourceCode code) { return SourceCodeNames[static_cast<int>(code)]; }
+constexpr std::string_view CodeName(TTargetCode code) { return TargetCodeNames[static_cast<int>(code)]; }
+
+constexpr TSourceCode ParseSourceCode(std::string_view text) {
+  for (std::size_t i = 0; i < std::size(SourceCodeNames); ++i)
+    if (text == SourceCodeNames[i]) return static_cast<TSourceCode>(i);
   return TSourceCode::Unknown;
 }
 
-inline TTargetCode ParseTargetCode(const char* name) {
-  const std::string_view text(name, ::strnlen(name, CodeFieldSize));
-  if (text == "jis") return TTargetCode::Jis;
-  if (text == "sjis") return TTargetCode::Sjis;
-  if (text == "euc") return TTargetCode::Euc;
-  if (text == "pac") return TTargetCode::Pac;
-  if (text == "zone") return TTargetCode::Zone;
-  if (text == "string") return TTargetCode::String;
+constexpr TTargetCode ParseTargetCode(std::string_view text) {
+  for (std::size_t i = 0; i < std::size(TargetCodeNames); ++i)
+    if (text == TargetCodeNames[i]) return static_cast<TTargetCode>(i);
   return TTargetCode::Unknown;
 }
 
-inline bool IsBinarySource(TSourceCode code) {
+// A code field of a conversion line, kept whole up to its 00 byte.
+inline TSourceCode ParseSourceCode(const char* name) {
+  return ParseSourceCode(std::string_view(name, ::strnlen(name, CodeFieldSize)));
+}
+inline TTargetCode ParseTargetCode(const char* name) {
+  return ParseTargetCode(std::string_view(name, ::strnlen(name, CodeFieldSize)));
+}
+
+// The EBCDIC codes of single bytes through a table.
+constexpr bool IsSingleByteSource(TSourceCode code) {
+  return code == TSourceCode::Ebc || code == TSourceCode::Ebck || code == TSourceCode::Ebca;
+}
+
+constexpr bool IsBinarySource(TSourceCode code) {
   return code == TSourceCode::Bin || code == TSourceCode::Ubin;
 }
 
-inline bool IsKanjiSource(TSourceCode code) {
+constexpr bool IsKanjiSource(TSourceCode code) {
   return code == TSourceCode::Jisk || code == TSourceCode::Euck;
 }
 
 // The IBM host mixed fields: single bytes, and pairs between SO and SI.
-inline bool IsIbmMixedSource(TSourceCode code) {
+constexpr bool IsIbmMixedSource(TSourceCode code) {
   return code == TSourceCode::Ibm930 || code == TSourceCode::Ibm939;
 }
 
 // An IBM host code with a target it does not convert into: it has "sjis" and, for the pairs of
 // "ibmk", "euc".
-inline bool IsIbmHostPairingWrong(TSourceCode source, TTargetCode target) {
+constexpr bool IsIbmHostPairingWrong(TSourceCode source, TTargetCode target) {
   if (source == TSourceCode::Ibmk) return target != TTargetCode::Sjis && target != TTargetCode::Euc;
   return IsIbmMixedSource(source) && target != TTargetCode::Sjis;
 }
 
 // Zoned and binary numbers are written as text only: their one target is "string".
-inline bool IsTextOnlyNumberSource(TSourceCode code) {
+constexpr bool IsTextOnlyNumberSource(TSourceCode code) {
   return code == TSourceCode::Zon || IsBinarySource(code);
 }
 
