@@ -7,12 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "instructions/OutputRecord.h"
+#include "records/GrowingBuffer.h"
+#include "records/LineEnd.h"
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
 #include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
-#include "records/VariableRecords.h"
 
 namespace qorv {
 

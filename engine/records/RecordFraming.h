@@ -13,6 +13,20 @@
 
 namespace qorv {
 
+// The RDW of an output record of `length` bytes, the RDW included, in the same IBM form as the
+// input's: the length big-endian in bytes 1-2 (up to 65,535, as conversions may widen a record
+// past 32,760), bytes 3-4 zero.
+// The longest output record: the data bytes of the longest record, each of the layout's widened to
+// at most five (a one-byte binary field writes a sign, three digits and a point), and its RDW.
+static_assert(MaxDescribedLength + 4 * MaxRecordLength <= 0xFFFF,
+              "an output record must fit the two length bytes of its RDW");
+inline void PutRecordDescriptor(std::uint8_t* out, int length) {
+  out[0] = static_cast<std::uint8_t>(length >> 8);
+  out[1] = static_cast<std::uint8_t>(length);
+  out[2] = 0;
+  out[3] = 0;
+}
+
 // A record found: the file offset of its RDW, and the bytes of data that follow the RDW.
 struct TFrame {
   std::int64_t Offset = 0;

@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "records/BlockConverter.h"
-#include "records/BufferArea.h"
 #include "records/BlockWriter.h"
+#include "records/BufferArea.h"
+#include "records/GrowingBuffer.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
+#include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
 #include "records/VariableOutput.h"
-#include "records/VariableRecords.h"
 
 namespace qorv {
 namespace {

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "instructions/OutputRecord.h"
 #include "records/LineEnd.h"
 #include "records/PlainRecord.h"
-#include "records/VariableRecords.h"
+#include "records/RecordFraming.h"
 
 namespace qorv {
 

@@ -24,7 +24,6 @@
 #include "records/RecordFraming.h"
 #include "records/RecordSelector.h"
 #include "records/VariableOutput.h"
-#include "records/VariableRecords.h"
 
 namespace qorv {
 namespace {
