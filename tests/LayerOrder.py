@@ -4,7 +4,9 @@
 Each folder of engine/ may include only the folders below it in the table LAYERS (and itself);
 the headers at engine's root are the lowest layer, the vocabulary and the public face. The hosts
 (ui/, cli/, copybook/) may include only those root headers. An include that no file answers, and a
-cycle between the engine's folders, fail too.
+cycle between the engine's folders, fail too. Below the checks, the record loops and the run work
+on the planned form of the instructions: a one-letter flag of the instruction file compared in
+records/ or run/ fails.
 
     LayerOrder.py SOURCE_DIR    checks the tree; exit status 1 with one line per fault
     LayerOrder.py --self-test   checks the check on small trees made for it
@@ -30,6 +32,9 @@ LAYERS = {
 }
 
 HOSTS = ["ui", "cli", "copybook"]
+# The layers that work on the planned form only.
+PLANNED = ["records", "run"]
+LETTER_COMPARED = re.compile(r"""[=!]=\s*'[A-Za-z0-9?]'|'[A-Za-z0-9?]'\s*[=!]=""")
 SOURCE_SUFFIXES = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -69,6 +74,21 @@ def CheckEngine(engine, faults, edges):
                 edges.setdefault(layer, set()).add(to)
             if to != layer and to not in LAYERS[layer]:
                 faults.append(f'{shown}: {layer} includes "{included}" of {to}, a layer above it')
+
+
+def CheckLetters(engine, faults):
+    for layer in PLANNED:
+        top = os.path.join(engine, layer)
+        if not os.path.isdir(top):
+            continue
+        for path in SourceFiles(top):
+            with open(path, encoding="utf-8", errors="replace") as source:
+                for number, line in enumerate(source, 1):
+                    code = line.split("//")[0]
+                    if LETTER_COMPARED.search(code):
+                        shown = os.path.relpath(path, os.path.dirname(engine))
+                        faults.append(f"{shown}:{number}: a letter of the instruction file compared "
+                                      "below the checks (use instructions/RecordRules.h)")
 
 
 def CheckHosts(source, engine, faults):
@@ -117,6 +137,7 @@ def Check(source):
     faults = []
     edges = {}
     CheckEngine(engine, faults, edges)
+    CheckLetters(engine, faults)
     CheckHosts(source, engine, faults)
     for cycle in Cycles(edges):
         faults.append("a cycle between the engine's folders: " + " -> ".join(cycle))
@@ -155,6 +176,12 @@ def SelfTest():
          {"engine/records/Loop.cpp": '#include "Field.h"\n'},
          ["\"Field.h\" is no file of engine/"]),
         ("an unknown folder", {"engine/extra/X.h": ""}, ["extra/ has no place"]),
+        ("a record loop comparing a letter",
+         {"engine/records/Loop.cpp": '#include "fields/Field.h"\nbool V(char f) { return f != \'f\'; }\n'},
+         ["records/Loop.cpp:2: a letter of the instruction file compared"]),
+        ("a letter compared in the run, written first",
+         {"engine/run/Run.cpp": "bool S(char e) { return '1' == e; }\n"},
+         ["run/Run.cpp:1: a letter"]),
         ("two folders including each other",
          {"engine/files/File.h": '#include "records/Loop.h"\n', "engine/records/Loop.h": '#include "files/File.h"\n'},
          ["files includes \"records/Loop.h\"", "a cycle between the engine's folders: files -> records -> files"]),

@@ -10,6 +10,7 @@
 
 #include "Limits.h"
 #include "files/FileIO.h"
+#include "instructions/RecordRules.h"
 
 namespace qorv {
 
@@ -42,11 +43,14 @@ enum class TFrameStep {
 
 class TDescriptorWalker {
  public:
-  // `format`: 'r' (records after RDWs) or 'b' (blocks after BDWs, each filled with records after
-  // RDWs). `offset`: the file offset of the first descriptor, a BDW for 'b'. `fileSize`: the size
+  // `format`: Rdw (records after RDWs) or Bdw (blocks after BDWs, each filled with records after
+  // RDWs), or the letter of "format=". `offset`: the file offset of the first descriptor, a BDW
+  // for Bdw. `fileSize`: the size
   // of the file where known (a regular file), or -1: a block that would run past it is refused at
   // its BDW at once; without it, the whole block must be held before its first record is given.
-  TDescriptorWalker(char format, std::int64_t offset, std::int64_t fileSize);
+  TDescriptorWalker(TRecordFormat format, std::int64_t offset, std::int64_t fileSize);
+  TDescriptorWalker(char format, std::int64_t offset, std::int64_t fileSize)
+      : TDescriptorWalker(RecordFormatOf(format), offset, fileSize) {}
 
   // The next record from `bytes`, which hold the file's bytes from offset `base` on (`size` of
   // them, starting at or before Position()); `atEnd` when the file ends right after them. On

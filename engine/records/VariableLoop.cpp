@@ -82,7 +82,7 @@ class TVariableLoop {
 
   TLoopEnd Loop(std::int64_t& faultOffset) {
     InputLength = Input.Size();
-    TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
+    TDescriptorWalker walker(RecordFormatOf(Instructions), 0, Input.Seekable() ? InputLength : -1);
     TGrowingBuffer buffer(ChunkBytes, Buffers->Buffer(2));
     std::int64_t base = 0;
     for (;;) {

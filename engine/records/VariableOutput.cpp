@@ -12,7 +12,7 @@ namespace qorv {
 TVariableOutput::TVariableOutput(const TConvInstructions& instructions) : Instructions(instructions) {
   LayoutEnd = PlanRanges(instructions, Plans);
   Longest = static_cast<std::size_t>(LongestOutputRecord(instructions));
-  LineEndBytesCount = LineEndBytes(instructions.LineEnd, LineEnd);
+  LineEndBytesCount = LineEndBytes(LineEndOf(instructions), LineEnd);
   Head = LineEndBytesCount == 0 ? DescriptorBytes : 0;
 }
 
