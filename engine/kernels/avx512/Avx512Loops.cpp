@@ -638,21 +638,24 @@ QORV_AVX512 void UnsignedBinaryLoop(const TSegment& segment, const TRecordBatch&
 
 }  // namespace
 
-const TSegmentLoops Avx512Loops = {{
-    CopyLoop,
-    TranslateLoop,
-    KanjiToSjisLoop,
-    KanjiToEucLoop,
-    PackedStringLoop,
-    PackedZoneLoop,
-    PackedPackedLoop,
-    plain::LineEndLoop,
-    ZonedLoop,
-    BinaryLoop,
-    UnsignedBinaryLoop,
-    avx2::IbmKanjiLoop,
-    avx512::IbmMixedLoop,
-}};
+constexpr TLoopSlots Avx512Slots = {
+    .Copy = CopyLoop,
+    .Translate = TranslateLoop,
+    .KanjiToSjis = KanjiToSjisLoop,
+    .KanjiToEuc = KanjiToEucLoop,
+    .PackedString = PackedStringLoop,
+    .PackedZone = PackedZoneLoop,
+    .PackedPacked = PackedPackedLoop,
+    .LineEnd = plain::LineEndLoop,
+    .Zoned = ZonedLoop,
+    .Binary = BinaryLoop,
+    .UnsignedBinary = UnsignedBinaryLoop,
+    .IbmKanji = avx2::IbmKanjiLoop,
+    .IbmMixed = avx512::IbmMixedLoop,
+};
+static_assert(IsComplete(Avx512Slots), "every kind of segment has its loop at the avx512 level");
+
+constinit const TSegmentLoops Avx512Loops = MakeSegmentLoops(Avx512Slots);
 
 }  // namespace qorv
 
