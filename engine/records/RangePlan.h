@@ -11,6 +11,7 @@
 #include "Engine.h"
 #include "fields/IbmHostTables.h"
 #include "fields/KanjiPair.h"
+#include "fields/PackedDecimal.h"
 
 namespace qorv {
 
@@ -33,7 +34,7 @@ struct TRangePlan {
   const TIbmKanjiTable* IbmTable = nullptr;  // IbmKanji, IbmMixed: of the target
   std::uint16_t Substitute = SjisSubstitute;  // IbmKanji, IbmMixed: for a pair without a code
   TKanjiRule Kanji{0xFF, false};
-  int PackedKind = 0;
+  TPackedKind PackedKind{};  // Packed
   bool BinarySigned = false;  // Binary: "bin"
   std::int32_t Decimals = 0;  // Packed, Zoned, Binary
 };
