@@ -80,8 +80,10 @@ done
 for page in "$usr"/share/man/man*/*.gz; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns on $(basename "$page"):"$'\n'"$warnings"
-  warnings=$(zcat "$page" | groff -ww -z -t -k -man -Tutf8 2>&1)
-  [ -z "$warnings" ] || fail "groff warns on $(basename "$page"):"$'\n'"$warnings"
+  for length in 78n 80n; do
+    warnings=$(zcat "$page" | groff -ww -z -t -k -man -Tutf8 -rLL=$length 2>&1)
+    [ -z "$warnings" ] || fail "groff warns on $(basename "$page") at LL=$length:"$'\n'"$warnings"
+  done
 done
 
 check_version() {
