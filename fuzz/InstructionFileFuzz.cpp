@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr) return 0;
   TConvInstructions instructions;
   fuzz::TFuzzHost host;
+  host.Keep = false;  // the messages are checked as they come; none is compared afterwards
   ReadInstructions(file, instructions, host);
   std::fclose(file);
   if (instructions.EntryCount > EntryLimit(instructions)) std::abort();

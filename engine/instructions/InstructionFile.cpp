@@ -146,9 +146,9 @@ void ReadConversionLine(char* line, TConvEntry& entry) {
 }  // namespace
 
 void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost& host) {
-  // Room for the most entries a file may give, taken once: growing the vector line by line copied
-  // a host-size file's entries over and over (176 bytes each), and only the pages written are used.
-  instructions.Entries.reserve(static_cast<std::size_t>(HostMaxEntries));
+  // The entries grow with the lines read, doubling their room: a host-size file's 9,999 entries
+  // are copied about twice in all, while room for all of them taken at the start cost 1.7 MB of
+  // fresh memory on every read of a file of a few lines.
   TLineReader reader(file);
   char line[LineAreaSize];
   while (reader.ReadPiece(line)) {
@@ -173,8 +173,6 @@ void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost
     } else if (StartsWith(line, "limits=host")) {
       instructions.Limits = 'h';
     } else {
-      // The entries already stored stay where they are: the vector only grows at its end, into the
-      // room taken at the start.
       instructions.Entries.resize(static_cast<std::size_t>(instructions.EntryCount) + 1);
       TConvEntry& entry = instructions.Entries[static_cast<std::size_t>(instructions.EntryCount)];
       ReadConversionLine(line, entry);
