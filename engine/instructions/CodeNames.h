@@ -9,7 +9,7 @@
 namespace qorv {
 
 enum class TSourceCode {
-  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Unknown
+  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Spac, Upac, Unknown
 };
 enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
 
@@ -27,6 +27,8 @@ inline TSourceCode ParseSourceCode(const char* name) {
   if (text == "ibmk") return TSourceCode::Ibmk;
   if (text == "ibm930") return TSourceCode::Ibm930;
   if (text == "ibm939") return TSourceCode::Ibm939;
+  if (text == "spac") return TSourceCode::Spac;
+  if (text == "upac") return TSourceCode::Upac;
   return TSourceCode::Unknown;
 }
 
@@ -43,6 +45,18 @@ inline TTargetCode ParseTargetCode(const char* name) {
 
 inline bool IsBinarySource(TSourceCode code) {
   return code == TSourceCode::Bin || code == TSourceCode::Ubin;
+}
+
+// The packed decimals: "pac" by the instruction file's rules, "spac" and "upac" by IBM's.
+inline bool IsPackedSource(TSourceCode code) {
+  return code == TSourceCode::Pac || code == TSourceCode::Spac || code == TSourceCode::Upac;
+}
+
+// IBM's packed decimals are written as text, zoned decimal or packed bytes only: unlike "pac",
+// they take no text or kanji code as a target.
+inline bool IsIbmPackedPairingWrong(TSourceCode source, TTargetCode target) {
+  return (source == TSourceCode::Spac || source == TSourceCode::Upac) && target != TTargetCode::String &&
+         target != TTargetCode::Zone && target != TTargetCode::Pac;
 }
 
 inline bool IsKanjiSource(TSourceCode code) {
