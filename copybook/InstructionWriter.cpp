@@ -29,8 +29,8 @@ struct TLine {
 };
 
 bool IsNumber(TFieldKind kind) {
-  return kind == TFieldKind::Zoned || kind == TFieldKind::Packed || kind == TFieldKind::Binary ||
-         kind == TFieldKind::UnsignedBinary || kind == TFieldKind::SignedText;
+  return kind == TFieldKind::Zoned || kind == TFieldKind::Packed || kind == TFieldKind::UnsignedPacked ||
+         kind == TFieldKind::Binary || kind == TFieldKind::UnsignedBinary || kind == TFieldKind::SignedText;
 }
 
 std::string CsvField(std::string_view text) {
@@ -48,7 +48,8 @@ std::string CsvField(std::string_view text) {
 std::int64_t OutputLength(TFieldKind kind, std::int64_t size, int decimals) {
   switch (kind) {
     case TFieldKind::Zoned: return size + 1 + PointLength(decimals, size);
-    case TFieldKind::Packed: return 2 * size + PointLength(decimals, 2 * size - 1);
+    case TFieldKind::Packed:
+    case TFieldKind::UnsignedPacked: return 2 * size + PointLength(decimals, 2 * size - 1);
     case TFieldKind::Binary: {
       const int digits = SignedBinaryDigits[static_cast<std::size_t>(size)];
       return 1 + digits + PointLength(decimals, digits);
@@ -100,7 +101,9 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
         break;
       case TFieldKind::Dbcs: from = options.KanjiCode; to = options.KanjiTarget; mergeable = true; break;
       case TFieldKind::Zoned: from = "zon"; to = "string"; break;
-      case TFieldKind::Packed: from = "pac"; to = "string"; break;
+      // IBM's sign rules: a packed field of a copybook holds 2n - 1 digits and its sign.
+      case TFieldKind::Packed: from = "spac"; to = "string"; break;
+      case TFieldKind::UnsignedPacked: from = "upac"; to = "string"; break;
       case TFieldKind::Binary: from = "bin"; to = "string"; break;
       case TFieldKind::UnsignedBinary: from = "ubin"; to = "string"; break;
       case TFieldKind::Copied: break;

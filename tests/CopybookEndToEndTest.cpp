@@ -135,7 +135,8 @@ void CheckCase(const TTempDir& dir, const std::string& name) {
       EXPECT_EQ(Hex(value), row[3]);
     } else {
       // A number converted as text (a separate sign) has its decimals in the map, not a point.
-      const bool text = place.Code != "zon" && place.Code != "pac" && place.Code != "bin" && place.Code != "ubin";
+      const bool text = place.Code != "zon" && place.Code != "spac" && place.Code != "upac" &&
+                        place.Code != "bin" && place.Code != "ubin";
       EXPECT_EQ(Canonical(value, text ? 0 : place.Decimals), Canonical(row[3], 0)) << value;
     }
   }
