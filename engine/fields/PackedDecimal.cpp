@@ -27,13 +27,14 @@ void ReportFaults(const std::uint8_t* field, int length, bool checkDigits, bool 
 
 // The sign nibble is read first, so the digits go straight to their places: after the sign
 // character of a signed field, from the field's first byte in an unsigned one (a "pac" field with
-// a digit in its sign place).
-int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decimals, TPackedSigns signs,
-             TRunHost& host) {
-  const TPackedSignSet set = PackedSignSetOf(signs);
+// a digit in its sign place). The sign rule is a template argument: each code's tests fold into
+// constants, as they were when "pac" was the only packed code.
+template <TPackedSigns Signs>
+int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decimals, TRunHost& host) {
+  constexpr TPackedSignSet set = PackedSignSetOf(Signs);
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
-  const bool isUnsigned = signs == TPackedSigns::Pac && sign <= 9;
+  const bool isUnsigned = Signs == TPackedSigns::Pac && sign <= 9;
   std::uint8_t* digits = out;
   if (!isUnsigned) *digits++ = HoldsSign(set.Minus, sign) ? 0x2D : 0x30;
   bool bad = WritePackedLeadingDigits(field, length, digits);
@@ -50,8 +51,9 @@ int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decim
   return InsertDecimalPoint(out, width, decimals, width - 1);
 }
 
-int ToZone(const std::uint8_t* field, int length, std::uint8_t* out, TPackedSigns signs, TRunHost& host) {
-  const TPackedSignSet set = PackedSignSetOf(signs);
+template <TPackedSigns Signs>
+int ToZone(const std::uint8_t* field, int length, std::uint8_t* out, TRunHost& host) {
+  constexpr TPackedSignSet set = PackedSignSetOf(Signs);
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
   bool bad = WritePackedLeadingDigits(field, length, out);
@@ -64,8 +66,9 @@ int ToZone(const std::uint8_t* field, int length, std::uint8_t* out, TPackedSign
   return 2 * length - 1;
 }
 
-int ToPacked(const std::uint8_t* field, int length, std::uint8_t* out, TPackedSigns signs, TRunHost& host) {
-  const TPackedSignSet set = PackedSignSetOf(signs);
+template <TPackedSigns Signs>
+int ToPacked(const std::uint8_t* field, int length, std::uint8_t* out, TRunHost& host) {
+  constexpr TPackedSignSet set = PackedSignSetOf(Signs);
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
   std::memcpy(out, field, static_cast<std::size_t>(length - 1));
@@ -73,6 +76,15 @@ int ToPacked(const std::uint8_t* field, int length, std::uint8_t* out, TPackedSi
   if (!HoldsSign(set.Regular, sign)) [[unlikely]]
     ReportFaults(field, length, false, true, host);
   return length;
+}
+
+template <TPackedSigns Signs>
+int ConvertField(const std::uint8_t* field, int length, int kind, std::uint8_t* out, int decimals, TRunHost& host) {
+  switch (kind) {
+    case PackedToString: return ToString<Signs>(field, length, out, decimals, host);
+    case PackedToZone: return ToZone<Signs>(field, length, out, host);
+    default: return ToPacked<Signs>(field, length, out, host);
+  }
 }
 
 }  // namespace
@@ -87,10 +99,12 @@ int ConvertPackedRange(const std::uint8_t* record, int length, int kind, int inp
     std::memset(out, 0x20, static_cast<std::size_t>(width));
     return outputPos + width;
   }
-  switch (kind) {
-    case PackedToString: return outputPos + ToString(field, length, out, decimals, signs, host);
-    case PackedToZone: return outputPos + ToZone(field, length, out, signs, host);
-    default: return outputPos + ToPacked(field, length, out, signs, host);
+  switch (signs) {
+    case TPackedSigns::Signed:
+      return outputPos + ConvertField<TPackedSigns::Signed>(field, length, kind, out, decimals, host);
+    case TPackedSigns::Unsigned:
+      return outputPos + ConvertField<TPackedSigns::Unsigned>(field, length, kind, out, decimals, host);
+    default: return outputPos + ConvertField<TPackedSigns::Pac>(field, length, kind, out, decimals, host);
   }
 }
 
