@@ -11,13 +11,14 @@
 namespace qorv {
 
 enum class TSourceCode {
-  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Unknown
+  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Spac, Upac, Unknown
 };
 enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
 
 // The names, in the order of the codes.
 inline constexpr std::string_view SourceCodeNames[] = {
     "ebc", "ebck", "ebca", "jisk", "euck", "pac", "zon", "bin", "ubin", "ibmk", "ibm930", "ibm939",
+    "spac", "upac",
 };
 inline constexpr std::string_view TargetCodeNames[] = {"jis", "sjis", "euc", "pac", "zone", "string"};
 static_assert(std::size(SourceCodeNames) == static_cast<std::size_t>(TSourceCode::Unknown) &&
@@ -53,6 +54,18 @@ constexpr bool IsSingleByteSource(TSourceCode code) {
 
 constexpr bool IsBinarySource(TSourceCode code) {
   return code == TSourceCode::Bin || code == TSourceCode::Ubin;
+}
+
+// The packed decimals: "pac" by the instruction file's rules, "spac" and "upac" by IBM's.
+constexpr bool IsPackedSource(TSourceCode code) {
+  return code == TSourceCode::Pac || code == TSourceCode::Spac || code == TSourceCode::Upac;
+}
+
+// IBM's packed decimals are written as text, zoned decimal or packed bytes only: unlike "pac",
+// they take no text or kanji code as a target.
+constexpr bool IsIbmPackedPairingWrong(TSourceCode source, TTargetCode target) {
+  return (source == TSourceCode::Spac || source == TSourceCode::Upac) && target != TTargetCode::String &&
+         target != TTargetCode::Zone && target != TTargetCode::Pac;
 }
 
 constexpr bool IsKanjiSource(TSourceCode code) {
