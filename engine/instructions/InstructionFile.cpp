@@ -146,9 +146,9 @@ void ReadConversionLine(char* line, TConvEntry& entry) {
 }  // namespace
 
 void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost& host) {
-  // The entries grow with the lines read, doubling their room: a host-size file's 9,999 entries
-  // are copied about twice in all, while room for all of them taken at the start cost 1.7 MB of
-  // fresh memory on every read of a file of a few lines.
+  // The entries grow with the lines read, the vector doubling its room: the 9,999 entries of a
+  // host-size file are moved fewer than twice each, while room for all of them taken at the start
+  // cost 1.7 MB of fresh memory on every read, of a file of a few lines too.
   TLineReader reader(file);
   char line[LineAreaSize];
   while (reader.ReadPiece(line)) {
