@@ -3,8 +3,6 @@
 #include "RunAccount.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace qorv {
 namespace {
@@ -31,28 +29,12 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
   return hex;
 }
 
-// The lines of an instruction file as its reader takes them: carriage returns dropped, the file
-// ended at its first 0x1A.
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  content = content.substr(0, content.find('\x1A'));
-  std::vector<std::string> lines(1);
-  for (const char c : content) {
-    if (c == '\n') {
-      lines.emplace_back();
-    } else if (c != '\r') {
-      lines.back() += c;
-    }
-  }
-  return lines;
-}
-
 const char* KindName(TPlaceKind kind) {
   switch (kind) {
     case TPlaceKind::Instruction: return "check";
     case TPlaceKind::Field: return "field";
     case TPlaceKind::Tail: return "tail";
+    case TPlaceKind::Framing: return "framing";
     default: return "run";
   }
 }
@@ -66,7 +48,7 @@ TRunAccount::~TRunAccount() {
 bool TRunAccount::OpenReport(const std::string& path, const std::string& instructionPath) {
   Report = std::fopen(path.c_str(), "wb");
   if (Report == nullptr) return false;
-  InstructionLines = ReadLines(instructionPath);
+  InstructionLines.Read(instructionPath);
   static constexpr std::string_view Header = "kind,line,record,offset,columns,field,code,bytes,message\n";
   ReportFailed = std::fwrite(Header.data(), 1, Header.size(), Report) != Header.size();
   return true;
@@ -116,9 +98,21 @@ std::string TRunAccount::FieldName(const TConvEntry* entry) const {
                                             : std::string();
 }
 
-std::string TRunAccount::LineText(std::int32_t line) const {
-  const auto index = static_cast<std::size_t>(line - 1);
-  return line >= 1 && index < InstructionLines.size() ? InstructionLines[index] : std::string();
+std::string TRunAccount::FaultFieldName(std::string_view text, const TMessagePlace& place) {
+  // The faults of one range of one record come one after another: the n-th of them is the n-th
+  // place the range's bytes give for its message.
+  const bool sameRange = place.Kind == TPlaceKind::Field && place.Entry == LastFault.Entry &&
+                         place.Record == LastFault.Record && text == LastFault.Text;
+  LastFault.Nth = sameRange ? LastFault.Nth + 1 : 0;
+  LastFault.Entry = place.Kind == TPlaceKind::Field ? place.Entry : nullptr;
+  LastFault.Record = place.Record;
+  LastFault.Text = text;
+  std::string name = FieldName(place.Entry);
+  // A range merged from adjacent fields lies in no one field: the fault's own byte names it.
+  if (!name.empty() || Map == nullptr || place.Kind != TPlaceKind::Field || place.Entry == nullptr) return name;
+  const std::vector<std::size_t> offsets = FaultOffsets(*place.Entry, place.Bytes, place.ByteCount, text);
+  if (LastFault.Nth >= offsets.size()) return name;
+  return Map->FieldAt(place.Entry->StartColumn + static_cast<std::int64_t>(offsets[LastFault.Nth]));
 }
 
 void TRunAccount::WriteRow(std::string_view text, const TMessagePlace& place) {
@@ -127,18 +121,19 @@ void TRunAccount::WriteRow(std::string_view text, const TMessagePlace& place) {
   if (place.Kind == TPlaceKind::Instruction && place.Line > 0) row += std::to_string(place.Line);
   row += ',';
   // A field whose loop gave no place is known by its message alone.
-  const bool inInput = (place.Kind == TPlaceKind::Field || place.Kind == TPlaceKind::Tail) && place.Record > 0;
+  const bool inInput = (place.Kind == TPlaceKind::Field || place.Kind == TPlaceKind::Tail ||
+                        place.Kind == TPlaceKind::Framing) && place.Record > 0;
   if (inInput) row += std::to_string(place.Record);
   row += ',';
   if (inInput) row += std::to_string(place.Offset);
   row += ',';
   if (place.Entry != nullptr)
     row += std::to_string(place.Entry->StartColumn) + "-" + std::to_string(place.Entry->EndColumn);
-  row += ',' + CsvField(FieldName(place.Entry)) + ',';
+  row += ',' + CsvField(FaultFieldName(text, place)) + ',';
   if (place.Entry != nullptr) row += CsvField(place.Entry->FromCode);
   row += ',';
   if (place.Kind == TPlaceKind::Instruction) {
-    row += CsvField(LineText(place.Line));
+    row += CsvField(InstructionLines.Text(place.Line));
   } else if (place.Bytes != nullptr) {
     row += HexBytes(place.Bytes, place.ByteCount);
   }

@@ -11,6 +11,7 @@
 
 #include "Engine.h"
 #include "FieldMap.h"
+#include "InstructionLines.h"
 
 namespace qorv {
 
@@ -51,14 +52,22 @@ class TRunAccount final : public TRunHost {
 
   void WriteRow(std::string_view text, const TMessagePlace& place);
   std::string FieldName(const TConvEntry* entry) const;
-  std::string LineText(std::int32_t line) const;
+  // The field a row of `text` names: the range's, or, for a range of several fields, the field
+  // that holds the faulty bytes.
+  std::string FaultFieldName(std::string_view text, const TMessagePlace& place);
 
   TRunHost& Shown;
   std::FILE* Report = nullptr;
   bool ReportFailed = false;
   const TFieldMap* Map = nullptr;
-  std::vector<std::string> InstructionLines;  // the lines of the instruction file, as read
+  TInstructionLines InstructionLines;  // the lines of the instruction file that rows quote
   std::int64_t WarningCount = 0;
+  struct TLastFault {
+    const TConvEntry* Entry = nullptr;
+    std::int64_t Record = 0;
+    std::string Text;
+    std::size_t Nth = 0;  // of the faults of this range, record and message
+  } LastFault;
   std::vector<TFaultCount> Faults;
 };
 

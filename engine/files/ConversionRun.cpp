@@ -153,7 +153,13 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   }
   counts.End = loop.End == TLoopEnd::Finished ? TRunEnd::Finished : TRunEnd::LaterReadFailed;
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
-  if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(loop.FaultOffset));
+  if (loop.End == TLoopEnd::FramingFault) {
+    TMessagePlace place;
+    place.Kind = TPlaceKind::Framing;
+    place.Record = loop.RecordsRead + 1;
+    place.Offset = loop.FaultOffset;
+    host.ShowPlacedMessage(FramingFaultText(loop.FaultOffset), place);
+  }
   // A stopped run leaves the progress where the stop found it.
   if (loop.End == TLoopEnd::Stopped)
     host.ShowRunMessage(MsgRunStopped);
