@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -124,6 +128,33 @@ TEST(CliReport, InstructionFileReadWithTheRunsCaps) {
     }
     EXPECT_LT(longest, 256u + 200u);
   }
+}
+
+// A pipe of records in one extended block that claims 2 GiB, 192 MiB of records long: the run
+// holds a record at a time, within the address space a run from a file needs.
+TEST(CliRunFiles, APipeOfOneHugeBlockInBoundedMemory) {
+  TTempDir dir;
+  const std::string fifo = dir.Path("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  constexpr int Chunks = 192;
+  std::signal(SIGPIPE, SIG_IGN);  // a run that dies leaves the feeder a write that fails, not a signal
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    std::string records;
+    for (int i = 0; i < 65536; ++i) records += std::string("\x00\x10\x00\x00", 4) + "record000001";
+    bool written = ::write(fd, "\xFF\xFF\xFF\xFF", 4) == 4;
+    for (int i = 0; i < Chunks && written; ++i)
+      written = ::write(fd, records.data(), records.size()) == static_cast<ssize_t>(records.size());
+    ::close(fd);
+  });
+  const auto result = RunConvertWithin(
+      dir, 131072, {dir.Write("inst.txt", "length=12\nformat=bdw\ncode=LF\n"), fifo, dir.Path("out.dat")});
+  feeder.join();
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Stderr, "可変長レコードの長さ情報が不正です。（入力の 1 バイト目）\n入力レコードは " +
+                               std::to_string(Chunks * 65536) + "件，出力レコードは " +
+                               std::to_string(Chunks * 65536) + "件でした。\n");
+  EXPECT_EQ(std::filesystem::file_size(dir.Path("out.dat")), std::uintmax_t{Chunks} * 65536 * 13);
 }
 
 // Two PIC G(1) fields A and B that qorv-copybook merged into one range: each row of a bad pair

@@ -158,6 +158,32 @@ TEST(Reliability, PipeOfBlocksIsTakenBlockByBlock) {
   EXPECT_EQ(std::filesystem::file_size(out), 600u * 11);
 }
 
+TEST(Reliability, PipeOfAnExtendedBlockIsWalkedRecordByRecord) {
+  // An extended BDW may claim 2 GiB: from a pipe such a block is not held whole but walked as it
+  // comes, so the run holds a record at a time. The file ends inside the block: its records up to
+  // there are converted, and the fault is the BDW's, as from a file. 100,000 records of 10 bytes.
+  TTempDir dir;
+  const std::string fifo = dir.Path("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_EQ(::write(fd, "\xFF\xFF\xFF\xFF", 4), 4);
+    std::string records;
+    for (int i = 0; i < 1000; ++i) records += std::string("\x00\x0E\x00\x00", 4) + "record0001";
+    for (int i = 0; i < 100; ++i)
+      ASSERT_EQ(::write(fd, records.data(), records.size()), static_cast<ssize_t>(records.size()));
+    ::close(fd);
+  });
+  TRecordingHost host;
+  const std::string out = dir.Path("out.dat");
+  const auto status = RunConversion(out, fifo, dir.Write("inst.txt", "length=10\nformat=bdw\ncode=LF\n"), host);
+  feeder.join();
+  EXPECT_EQ(status, TRunStatus::Failed);
+  EXPECT_EQ(host.Messages, (TMessages{"可変長レコードの長さ情報が不正です。（入力の 1 バイト目）",
+                                      SummaryText(100000, 100000)}));
+  EXPECT_EQ(std::filesystem::file_size(out), 100000u * 11);
+}
+
 TEST(Reliability, RandomBinaryInstructionFilesEndWithTheClosingMessage) {
   std::mt19937 random(20261215);
   for (int round = 0; round < 50; ++round) {
