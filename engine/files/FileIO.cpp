@@ -187,7 +187,7 @@ bool TOutputFile::Write(const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(Fd, data, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) return Fail(Position), false;
     data += put;
     size -= static_cast<std::size_t>(put);
     Position += put;
@@ -208,6 +208,7 @@ std::size_t TOutputFile::WriteAt(std::int64_t offset, const std::uint8_t* data, 
     done += static_cast<std::size_t>(put);
   }
   Reach(offset + static_cast<std::int64_t>(done));
+  if (done < size) Fail(offset + static_cast<std::int64_t>(done));
   return done;
 }
 
@@ -216,6 +217,14 @@ void TOutputFile::Reach(std::int64_t end) {
   while (end > furthest && !Furthest.compare_exchange_weak(furthest, end)) {
   }
 }
+
+void TOutputFile::Fail(std::int64_t at) {
+  std::int64_t first = FirstFailure.load();
+  while (at < first && !FirstFailure.compare_exchange_weak(first, at)) {
+  }
+}
+
+bool TOutputFile::IsRegularFileOpen() const { return IsRegularFile(Fd); }
 
 bool TOutputFile::Truncate(std::int64_t size) {
   if (size < Furthest.load()) Furthest = size;

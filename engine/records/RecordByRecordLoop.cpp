@@ -48,6 +48,7 @@ class TRecordByRecord {
     result.End = Variable ? VariableLoop(result.FaultOffset) : Loop();
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
+    if (result.End == TLoopEnd::WriteFailed) result.WholeOutput = WrittenWhole;
     if (result.End == TLoopEnd::Finished) result.LeftOver = std::move(LeftOver);
     return result;
   }
@@ -139,6 +140,7 @@ class TRecordByRecord {
 
     OutputHeld += static_cast<std::size_t>(pos);
     ++RecordsWritten;
+    if (OutputHeld <= BlockBytes) BlockWhole = Handed + static_cast<std::int64_t>(OutputHeld);
     return WriteFullBlock();
   }
 
@@ -146,6 +148,8 @@ class TRecordByRecord {
   bool WriteFullBlock() {
     if (OutputHeld < BlockBytes) return true;
     const bool written = Output.Write(OutputBlock.get(), BlockBytes);
+    if (written) WrittenWhole = BlockWhole;
+    Handed += static_cast<std::int64_t>(BlockBytes);
     OutputHeld -= BlockBytes;
     std::memcpy(OutputBlock.get(), OutputBlock.get() + BlockBytes, OutputHeld);
     return written;
@@ -168,6 +172,11 @@ class TRecordByRecord {
   bool Variable = false;
   std::size_t RecordLength = 0;
   std::size_t ChunkBytes = 0;
+  // For a write that fails: where the block being filled starts in the output, the end of the
+  // last record that ends in it, and the end of the last record of the blocks written.
+  std::int64_t Handed = 0;
+  std::int64_t BlockWhole = 0;
+  std::int64_t WrittenWhole = 0;
   std::size_t BlockBytes = 0;
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;

@@ -64,6 +64,7 @@ class TVariableLoop {
     result.End = Loop(result.FaultOffset);
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
+    if (result.End == TLoopEnd::WriteFailed) result.WholeOutput = WrittenWhole;
     return result;
   }
 
@@ -131,6 +132,7 @@ class TVariableLoop {
                                        OutputBlocks[Filling] + OutputHeld);
       OutputHeld += static_cast<std::size_t>(pos);
       ++RecordsWritten;
+      if (OutputHeld <= BlockBytes) BlockWhole = Handed + static_cast<std::int64_t>(OutputHeld);
       if (OutputHeld >= BlockBytes && !HandOverBlock()) return false;
     }
     return true;
@@ -141,9 +143,12 @@ class TVariableLoop {
   // going to the front of the other block. False when the block before was not written.
   bool HandOverBlock() {
     if (!Writer->Wait()) return false;
+    WrittenWhole = HandedWhole;
     ShowCalls();
     std::uint8_t* full = OutputBlocks[Filling];
     Writer->Write(full, BlockBytes);
+    HandedWhole = BlockWhole;
+    Handed += static_cast<std::int64_t>(BlockBytes);
     Filling ^= 1;
     OutputHeld -= BlockBytes;
     std::memcpy(OutputBlocks[Filling], full + BlockBytes, OutputHeld);
@@ -154,6 +159,7 @@ class TVariableLoop {
   // last piece of a block.
   bool Finish() {
     if (!Writer->Wait()) return false;
+    WrittenWhole = HandedWhole;
     ShowCalls();
     Writer->Write(OutputBlocks[Filling], OutputHeld);
     OutputHeld = 0;
@@ -172,6 +178,13 @@ class TVariableLoop {
   TVariableOutput RecordOutput;
   std::size_t ChunkBytes = 0;
   std::size_t BlockBytes = 0;
+  // Output offsets for a write that fails: where the block being filled starts, the end of the
+  // last record that ends in it, the same for the block handed over last, and for the blocks
+  // known to be written.
+  std::int64_t Handed = 0;
+  std::int64_t BlockWhole = 0;
+  std::int64_t HandedWhole = 0;
+  std::int64_t WrittenWhole = 0;
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;
