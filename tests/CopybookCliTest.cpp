@@ -145,6 +145,22 @@ TEST(CopybookCli, OutputFilesWrittenAsAnOrdinaryWriteWould) {
   EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
+// A link is followed to the file it leads to, made or not yet: -o through a link to the map's
+// file, or onto the copybook, is the same file.
+TEST(CopybookCli, LinksToTheSameFileAreRefused) {
+  TTempDir dir;
+  const std::string copybook = dir.Write("rec.cpy", Copybook);
+  ASSERT_EQ(::symlink("map.csv", dir.Path("to-map").c_str()), 0);
+  ASSERT_EQ(::symlink("rec.cpy", dir.Path("to-copybook").c_str()), 0);
+  const auto toMap = RunCopybook(dir, {"-o", dir.Path("to-map"), "--map", dir.Path("map.csv"), copybook});
+  EXPECT_EQ(toMap.Status, 2);
+  EXPECT_EQ(toMap.Stderr.rfind("変換指示データとフィールドマップに同じファイルが指定されています。\n", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("map.csv")));
+  const auto toCopybook = RunCopybook(dir, {"-o", dir.Path("to-copybook"), copybook});
+  EXPECT_EQ(toCopybook.Status, 2);
+  EXPECT_EQ(Text(copybook), Copybook);
+}
+
 TEST(CopybookCli, StandardOutputThatCannotBeWritten) {
   TTempDir dir;
   const auto result = RunCommand(dir, QORV_COPYBOOK, {dir.Write("rec.cpy", Copybook)}, "/dev/null", "/dev/full");
