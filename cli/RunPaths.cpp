@@ -33,7 +33,8 @@ bool SameFile(const std::string& first, const std::string& second) {
   struct stat a {}, b {};
   const bool firstExists = ::stat(first.c_str(), &a) == 0;
   const bool secondExists = ::stat(second.c_str(), &b) == 0;
-  if (firstExists && secondExists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  // A device such as /dev/null or a terminal holds no file to lose: a run may write it twice.
+  if (firstExists && secondExists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino && !S_ISCHR(a.st_mode);
   return FollowLinks(first) == FollowLinks(second);
 }
 

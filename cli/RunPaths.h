@@ -9,7 +9,8 @@ namespace qorv {
 
 // Whether two paths name one file: the same existing file (through hard and symbolic links, as
 // the device and inode say), or, where one does not exist yet, the same place once ".", ".." and
-// symbolic links (even a link to a file not made yet) are resolved.
+// symbolic links (even a link to a file not made yet) are resolved. A character device (/dev/null,
+// a terminal) is no file of the run's to lose, and is never the same file.
 bool SameFile(const std::string& first, const std::string& second);
 
 // A path of the run and what the run does with it.

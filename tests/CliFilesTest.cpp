@@ -101,6 +101,8 @@ TEST(CliRunFiles, AFileWrittenIsNoOtherFileOfTheRun) {
   EXPECT_EQ(accepted.Status, 0);
   EXPECT_EQ(ReadFile(dir.Path("counts.txt")), Bytes("read=1 written=1 bytes=2 end=finished\n"));
   EXPECT_EQ(ReadFile(in), Bytes("ab"));
+  // A device holds no file to lose: the output and the counts may both go to /dev/null.
+  EXPECT_EQ(RunConvert(dir, {"--counts", "/dev/null", inst, in, "/dev/null"}).Status, 0);
 }
 
 // The report reads the instruction file as the run does, in the same bounded memory: 1 MiB of
