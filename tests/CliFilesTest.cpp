@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +158,51 @@ TEST(CliRunFiles, APipeOfOneHugeBlockInBoundedMemory) {
                                std::to_string(Chunks * 65536) + "件，出力レコードは " +
                                std::to_string(Chunks * 65536) + "件でした。\n");
   EXPECT_EQ(std::filesystem::file_size(dir.Path("out.dat")), std::uintmax_t{Chunks} * 65536 * 13);
+}
+
+// A full disk: a tmpfs of 64 KiB (where this may mount one) takes part of the output; what is
+// left ends with the last record written whole, and the run says so, exit 1.
+TEST(CliRunFiles, AFullDiskLeavesWholeRecords) {
+  TTempDir dir;
+  const std::string disk = dir.Path("disk");
+  std::filesystem::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs can be mounted here";
+  std::string fixed, variable;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string data = "record" + std::to_string(100000 + i) + std::string(static_cast<std::size_t>(i % 29), '.');
+    fixed += data.substr(0, 12);
+    variable += std::string{'\0', static_cast<char>(data.size() + 4), '\0', '\0'} + data;
+  }
+  struct TCase {
+    const char* Name;
+    const char* Instructions;
+    const std::string& Input;
+  } cases[] = {
+      {"Fixed", "length=12\ncode=CR,LF\n", fixed},
+      {"VariableWithLineEnds", "length=12\nformat=rdw\ncode=LF\n", variable},
+      {"VariableWithRdws", "length=12\nformat=rdw\n", variable},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string out = disk + "/out.dat";
+    const auto result = RunConvert(dir, {dir.Write("inst.txt", c.Instructions), dir.Write("in.dat", c.Input), out});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Stderr, "出力ファイルに書き込めませんでした。\n");
+    const test::TBytes output = ReadFile(out);
+    EXPECT_GT(output.size(), std::size_t{60} << 10);
+    if (c.Name == std::string("Fixed")) {
+      EXPECT_EQ(output.size() % 14, 0u);
+    } else if (c.Name == std::string("VariableWithRdws")) {
+      std::size_t at = 0;
+      while (at + 4 <= output.size()) at += static_cast<std::size_t>(output[at] << 8 | output[at + 1]);
+      EXPECT_EQ(at, output.size());
+    } else {
+      ASSERT_FALSE(output.empty());
+      EXPECT_EQ(output.back(), '\n');
+    }
+    std::filesystem::remove(out);
+  }
+  EXPECT_EQ(::umount(disk.c_str()), 0);
 }
 
 // Two PIC G(1) fields A and B that qorv-copybook merged into one range: each row of a bad pair

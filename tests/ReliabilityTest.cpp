@@ -206,9 +206,8 @@ class TFileSizeLimit {
 
 TEST(Reliability, AWriteThatFailsLeavesOnlyWholeRecords) {
   // 20,000 records; the output may not grow past a byte inside a record. Whatever the loop (one
-  // thread or two, fixed or variable records), the output is cut back to the end of a record
-  // before the message: fixed records to the last whole one, records of varying length to the
-  // last one before the block that could not be written.
+  // thread or two, fixed or variable records), the output is cut back to the end of the last
+  // record written whole before the message.
   TTempDir dir;
   std::string fixed, variable;
   for (int i = 0; i < 20000; ++i) {
@@ -229,8 +228,7 @@ TEST(Reliability, AWriteThatFailsLeavesOnlyWholeRecords) {
   for (const TCase& c : cases) {
     for (const TThreads threads : {TThreads::Never, TThreads::Always}) {
       SCOPED_TRACE(testing::Message() << c.Name << (threads == TThreads::Always ? " on two threads" : " alone"));
-      // Blocks of records of varying length are as long as the longest record may be: 32 KiB.
-      constexpr std::size_t Limit = 200005, Block = 32768 + 64;
+      constexpr std::size_t Limit = 200005, Longest = 4 + 15;
       const std::string inst = dir.Write("inst.txt", c.Instructions);
       const std::string in = dir.Write("in.dat", c.Input);
       const std::string out = dir.Path("out.dat");
@@ -254,10 +252,10 @@ TEST(Reliability, AWriteThatFailsLeavesOnlyWholeRecords) {
         std::size_t at = 0;  // the RDWs lead from the first byte exactly to the last
         while (at + 4 <= output.size()) at += static_cast<std::size_t>(output[at] << 8 | output[at + 1]);
         EXPECT_EQ(at, output.size());
-        EXPECT_GT(output.size(), Limit - Block);
+        EXPECT_GT(output.size(), Limit - Longest);
       } else {
         EXPECT_EQ(output.back(), '\n');
-        EXPECT_GT(output.size(), Limit - Block);
+        EXPECT_GT(output.size(), Limit - Longest);
       }
     }
   }

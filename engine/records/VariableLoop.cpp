@@ -19,6 +19,7 @@
 #include "records/BlockConverter.h"
 #include "records/BufferArea.h"
 #include "records/BlockWriter.h"
+#include "records/RecordEnds.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
 #include "records/RecordLoops.h"
@@ -42,7 +43,7 @@ class TVariableLoop {
  public:
   TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
-      : Instructions(instructions), Input(input), Host(host), RecordOutput(instructions) {
+      : Instructions(instructions), Input(input), Output(output), Host(host), RecordOutput(instructions) {
     const std::size_t outputLength =
         RecordOutput.LongestRecord() + static_cast<std::size_t>(RecordOutput.LineEndLength());
     ChunkBytes = options.ChunkBytes;
@@ -55,6 +56,7 @@ class TVariableLoop {
     OutputBlocks[0] = Buffers->Buffer(0);
     OutputBlocks[1] = Buffers->Buffer(1);
     Writer = std::make_unique<TBlockWriter>(output, WritesInBackground(options));
+    Ends = std::make_unique<TRecordEnds>(BlockBytes);
     if (RecordOutput.Layout() > 0) Batch = std::make_unique<TLayoutBatch>(instructions, options.Kernels);
     Group.reserve(MaxGroupFrames);
   }
@@ -64,7 +66,7 @@ class TVariableLoop {
     result.End = Loop(result.FaultOffset);
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
-    if (result.End == TLoopEnd::WriteFailed) result.WholeOutput = WrittenWhole;
+    if (result.End == TLoopEnd::WriteFailed) result.WholeOutput = Ends->WholeBefore(Output.FailedAt());
     return result;
   }
 
@@ -132,7 +134,7 @@ class TVariableLoop {
                                        OutputBlocks[Filling] + OutputHeld);
       OutputHeld += static_cast<std::size_t>(pos);
       ++RecordsWritten;
-      if (OutputHeld <= BlockBytes) BlockWhole = Handed + static_cast<std::int64_t>(OutputHeld);
+      Ends->Add(Handed + static_cast<std::int64_t>(OutputHeld));
       if (OutputHeld >= BlockBytes && !HandOverBlock()) return false;
     }
     return true;
@@ -143,11 +145,10 @@ class TVariableLoop {
   // going to the front of the other block. False when the block before was not written.
   bool HandOverBlock() {
     if (!Writer->Wait()) return false;
-    WrittenWhole = HandedWhole;
     ShowCalls();
     std::uint8_t* full = OutputBlocks[Filling];
     Writer->Write(full, BlockBytes);
-    HandedWhole = BlockWhole;
+    Ends->NextBlock(Handed);  // the blocks before this one are written
     Handed += static_cast<std::int64_t>(BlockBytes);
     Filling ^= 1;
     OutputHeld -= BlockBytes;
@@ -159,7 +160,6 @@ class TVariableLoop {
   // last piece of a block.
   bool Finish() {
     if (!Writer->Wait()) return false;
-    WrittenWhole = HandedWhole;
     ShowCalls();
     Writer->Write(OutputBlocks[Filling], OutputHeld);
     OutputHeld = 0;
@@ -173,18 +173,16 @@ class TVariableLoop {
 
   const TConvInstructions& Instructions;
   TInputFile& Input;
+  TOutputFile& Output;
   TRunHost& Host;
   THeldCalls Held;  // what the records put out since the last block handed over show
   TVariableOutput RecordOutput;
   std::size_t ChunkBytes = 0;
   std::size_t BlockBytes = 0;
-  // Output offsets for a write that fails: where the block being filled starts, the end of the
-  // last record that ends in it, the same for the block handed over last, and for the blocks
-  // known to be written.
+  // For a write that fails: where the block being filled starts in the output, and the ends of
+  // the records not yet known written.
   std::int64_t Handed = 0;
-  std::int64_t BlockWhole = 0;
-  std::int64_t HandedWhole = 0;
-  std::int64_t WrittenWhole = 0;
+  std::unique_ptr<TRecordEnds> Ends;
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;

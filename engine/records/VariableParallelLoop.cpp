@@ -208,14 +208,14 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     return true;
   }
 
-  // Where a write failed, the output is cut back to the end of the last record before the block
-  // that holds the first byte not written, as the one-thread loop's blocks are written one after
-  // the other. That block ends past the chunk before the one that shows the failure, so the end
-  // lies in this chunk or among the record ends of the block's length before it, kept here.
+  // Where a write failed, the output is cut back to the end of the last record before the first
+  // byte not written. The block that holds that byte ends past the chunk before the one that
+  // shows the failure, so the end lies in this chunk or among the record ends of the block's
+  // length before it, kept here.
   void NoteWholeOutput(const TChunk& shown, std::int64_t failedAt) {
     const auto block = static_cast<std::int64_t>(BlockBytes);
     if (failedAt != INT64_MAX) {
-      const std::int64_t cut = failedAt / block * block;
+      const std::int64_t cut = failedAt;
       std::int64_t whole = 0;
       for (const std::int64_t end : RecentEnds)
         if (end <= cut) whole = end;
