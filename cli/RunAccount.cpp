@@ -76,20 +76,22 @@ void TRunAccount::ShowPlacedMessage(std::string_view text, const TMessagePlace& 
     Shown.ShowRunWarning(text);
   else
     Shown.ShowRunMessage(text);
-  if (Report != nullptr) WriteRow(text, place);
+  // The field at fault, by the map: named once for the row and the table.
+  const std::string field = Map != nullptr ? FaultFieldName(text, place) : std::string();
+  if (Report != nullptr) WriteRow(text, place, field);
   if (place.Kind != TPlaceKind::Field) return;
   ++WarningCount;
   const TConvEntry* entry = place.Entry;
   const std::int32_t start = entry != nullptr ? entry->StartColumn : 0;
   const std::int32_t end = entry != nullptr ? entry->EndColumn : 0;
   const auto same = [&](const TFaultCount& fault) {
-    return fault.StartColumn == start && fault.EndColumn == end && fault.Message == text;
+    return fault.StartColumn == start && fault.EndColumn == end && fault.Field == field && fault.Message == text;
   };
   const auto found = std::find_if(Faults.begin(), Faults.end(), same);
   if (found != Faults.end()) {
     ++found->Count;
   } else {
-    Faults.push_back({start, end, entry != nullptr ? entry->FromCode : "", std::string(text), 1});
+    Faults.push_back({start, end, field, entry != nullptr ? entry->FromCode : "", std::string(text), 1});
   }
 }
 
@@ -115,7 +117,7 @@ std::string TRunAccount::FaultFieldName(std::string_view text, const TMessagePla
   return Map->FieldAt(place.Entry->StartColumn + static_cast<std::int64_t>(offsets[LastFault.Nth]));
 }
 
-void TRunAccount::WriteRow(std::string_view text, const TMessagePlace& place) {
+void TRunAccount::WriteRow(std::string_view text, const TMessagePlace& place, const std::string& field) {
   std::string row = KindName(place.Kind);
   row += ',';
   if (place.Kind == TPlaceKind::Instruction && place.Line > 0) row += std::to_string(place.Line);
@@ -129,7 +131,7 @@ void TRunAccount::WriteRow(std::string_view text, const TMessagePlace& place) {
   row += ',';
   if (place.Entry != nullptr)
     row += std::to_string(place.Entry->StartColumn) + "-" + std::to_string(place.Entry->EndColumn);
-  row += ',' + CsvField(FaultFieldName(text, place)) + ',';
+  row += ',' + CsvField(field) + ',';
   if (place.Entry != nullptr) row += CsvField(place.Entry->FromCode);
   row += ',';
   if (place.Kind == TPlaceKind::Instruction) {
@@ -148,12 +150,8 @@ void TRunAccount::WriteFaultTable(std::FILE* to, const TRunCounts& counts) const
   });
   std::string table = "columns\tfield\tcode\tfaults\tmessage\n";
   for (const TFaultCount& fault : faults) {
-    TConvEntry entry;
-    entry.StartColumn = fault.StartColumn;
-    entry.EndColumn = fault.EndColumn;
-    table += std::to_string(fault.StartColumn) + "-" + std::to_string(fault.EndColumn) + "\t" +
-             FieldName(&entry) + "\t" + fault.Code + "\t" + std::to_string(fault.Count) + "\t" +
-             fault.Message + "\n";
+    table += std::to_string(fault.StartColumn) + "-" + std::to_string(fault.EndColumn) + "\t" + fault.Field + "\t" +
+             fault.Code + "\t" + std::to_string(fault.Count) + "\t" + fault.Message + "\n";
   }
   table += "records\t" + std::to_string(counts.RecordsRead) + "\n";
   table += "bytes left over\t" + std::to_string(counts.LeftOverBytes) + "\n";

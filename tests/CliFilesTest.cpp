@@ -224,6 +224,14 @@ TEST(CliReport, AFaultInAMergedRangeNamesItsField) {
             "field,,3,8,1-4,A,ibmk,FF FF FF FF,漢字コードが不正です。□とみなします。\n"
             "field,,3,8,1-4,B,ibmk,FF FF FF FF,漢字コードが不正です。□とみなします。\n"
             "run,,,,,,,,入力レコードは 4件，出力レコードは 4件でした。\n");
+  // The table of a check counts them by the field at fault.
+  const auto check = RunConvert(dir, {"--check", "--map", dir.Path("map.csv"), dir.Path("inst.txt"), dir.Path("in.dat")});
+  EXPECT_EQ(check.Status, 1);
+  EXPECT_EQ(check.Stdout,
+            "columns\tfield\tcode\tfaults\tmessage\n"
+            "1-4\tB\tibmk\t2\t漢字コードが不正です。□とみなします。\n"
+            "1-4\tA\tibmk\t2\t漢字コードが不正です。□とみなします。\n"
+            "records\t4\nbytes left over\t0\n");
 }
 
 // A descriptor at fault: its row has the record it would have been and the descriptor's offset
