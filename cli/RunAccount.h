@@ -11,7 +11,7 @@
 
 #include "Engine.h"
 #include "FieldMap.h"
-#include "InstructionLines.h"
+#include "QuotedInstructionLines.h"
 
 namespace qorv {
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "SameFile.h"
+
 namespace qorv {
 namespace {
 
@@ -34,7 +36,7 @@ bool SameFile(const std::string& first, const std::string& second) {
   const bool firstExists = ::stat(first.c_str(), &a) == 0;
   const bool secondExists = ::stat(second.c_str(), &b) == 0;
   // A device such as /dev/null or a terminal holds no file to lose: a run may write it twice.
-  if (firstExists && secondExists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino && !S_ISCHR(a.st_mode);
+  if (firstExists && secondExists) return !S_ISCHR(a.st_mode) && SameExistingFile(first, second);
   return FollowLinks(first) == FollowLinks(second);
 }
 

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SameFile.h"
+
 namespace qorv::copybook {
 namespace {
 
@@ -124,7 +126,7 @@ bool SameFile(const std::string& first, const std::string& second) {
   struct stat a {}, b {};
   const bool firstExists = ::stat(first.c_str(), &a) == 0;
   const bool secondExists = ::stat(second.c_str(), &b) == 0;
-  if (firstExists && secondExists) return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (firstExists && secondExists) return SameExistingFile(first, second);
   return FollowLinks(first) == FollowLinks(second);  // files not made yet too
 }
 

@@ -1,6 +1,6 @@
 // Reading the lines of an instruction file for the report.
 
-#include "InstructionLines.h"
+#include "QuotedInstructionLines.h"
 
 #include <sys/stat.h>
 
@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "Engine.h"
+#include "InstructionLines.h"
 
 namespace qorv {
 namespace {
 
 constexpr int PieceBytes = 79;  // of a line, as the run's reader takes it
-constexpr int CtrlZ = 0x1A;
 
 bool StartsWith(std::string_view piece, std::string_view prefix) { return piece.substr(0, prefix.size()) == prefix; }
 
@@ -62,11 +62,11 @@ void TInstructionLines::Read(const std::string& path) {
     bool lineEnded = false;
     while (static_cast<int>(piece.size()) < PieceBytes) {
       const int c = std::getc(file);
-      if (c == EOF || c == CtrlZ) {
+      if (c == EOF || c == InstructionFileEnd) {
         ended = true;
         break;
       }
-      if (c == '\r') continue;
+      if (IsDroppedFromInstructions(c)) continue;
       if (c == '\n') {
         lineEnded = true;
         break;
