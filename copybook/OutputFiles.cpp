@@ -26,21 +26,6 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
-// The path a write to `path` lands on: each symbolic link followed to its target, as an open
-// does, even when the target does not exist yet; at most 40 links, as the kernel allows.
-std::filesystem::path FollowLinks(std::filesystem::path path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(path, error)) break;
-    const std::filesystem::path target = std::filesystem::read_symlink(path, error);
-    if (error) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  std::error_code error;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  return error ? path.lexically_normal() : resolved;
-}
-
 }  // namespace
 
 TReadStatus ReadWholeFile(const std::string& path, std::string& content) {
@@ -80,7 +65,7 @@ bool TReplacingFile::Write(const std::string& path, std::string_view content) {
   if (exists && !S_ISREG(existing.st_mode)) return !S_ISDIR(existing.st_mode);
   // The file that links lead to is the one replaced, beside itself.
   std::error_code error;
-  Path = exists ? std::filesystem::canonical(path, error).string() : FollowLinks(path).string();
+  Path = exists ? std::filesystem::canonical(path, error).string() : WriteTarget(path).string();
   if (error) Path = path;
   std::string pattern = Path + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
@@ -127,7 +112,7 @@ bool SameFile(const std::string& first, const std::string& second) {
   const bool firstExists = ::stat(first.c_str(), &a) == 0;
   const bool secondExists = ::stat(second.c_str(), &b) == 0;
   if (firstExists && secondExists) return SameExistingFile(first, second);
-  return FollowLinks(first) == FollowLinks(second);  // files not made yet too
+  return WriteTarget(first) == WriteTarget(second);  // files not made yet too
 }
 
 }  // namespace qorv::copybook

@@ -5,6 +5,8 @@
 #include "SameFile.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <cerrno>
 #include <fcntl.h>     // open, fcntl
 #include <poll.h>      // poll
@@ -72,6 +74,20 @@ bool IdentifyPath(const std::string& path, TFileIdentity& identity) {
 bool SameExistingFile(const std::string& first, const std::string& second) {
   TFileIdentity a, b;
   return IdentifyPath(first, a) && IdentifyPath(second, b) && a == b;
+}
+
+std::filesystem::path WriteTarget(const std::filesystem::path& path) {
+  std::filesystem::path target = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(target, error)) break;
+    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+    if (error) break;
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+  return error ? target.lexically_normal() : resolved;
 }
 
 bool TInstructionFile::Open(const std::string& path, bool neverBlock) {
