@@ -10,7 +10,7 @@
 #include "Engine.h"
 #include "FieldMap.h"
 #include "RunAccount.h"
-#include "SameFile.h"
+#include "RunPaths.h"
 #include "SliceOptions.h"
 #include "StderrHost.h"
 #include "StopSignals.h"
@@ -44,11 +44,6 @@ constexpr const char* Usage =
     "  --output-at OFFSET  write into OUTPUT_FILE from byte OFFSET on, without emptying it\n"
     "  --counts FILE       write the run's counts to FILE as one line\n"
     "  --plan-slices SIZE  check as a run does, then print slices of about SIZE bytes\n";
-
-// Whether two paths name one existing file.
-bool SameFile(const std::string& first, const std::string& second) {
-  return !second.empty() && qorv::SameExistingFile(first, second);
-}
 
 // The counts of a slice for its driver; false when FILE could not be written.
 bool WriteCounts(const std::string& path, const qorv::TRunCounts& counts) {
@@ -111,27 +106,37 @@ int main(int argc, char** argv) {
     std::fputs("qorv-convert: --check and --report take a whole file, not a slice\n", stderr);
     return 2;
   }
+  // A file the run writes must not be one it reads or another it writes: the report, the counts
+  // and the output would replace it. An output that is the input or the instruction file is the
+  // run's own refusal, with its message.
+  const std::vector<qorv::TRunPath> read = {
+      {"instruction file", options.InstructionPath}, {"input", options.InputPath}, {"map", options.MapPath}};
+  qorv::TRunPath clash;
+  std::vector<qorv::TRunPath> others = read;
+  others.push_back({"output", options.OutputPath});
+  if (qorv::FindPathClash({{"output", options.OutputPath}}, {read.back()}, clash) ||
+      qorv::FindPathClash({{"report", options.ReportPath}, {"counts file", slice.CountsPath}}, others, clash)) {
+    std::fprintf(stderr, "qorv-convert: the %s %s is a file of the run\n", clash.Role, clash.Path.c_str());
+    return 2;
+  }
   qorv::TStderrHost host;
   qorv::TRunAccount account(host);
   qorv::TFieldMap map;
-  if (!options.MapPath.empty()) {
-    if (!map.Read(options.MapPath)) {
-      std::fprintf(stderr, "qorv-convert: %s is not a field map that can be read\n", options.MapPath.c_str());
-      return 2;
+  try {
+    if (!options.MapPath.empty()) {
+      if (!map.Read(options.MapPath)) {
+        std::fprintf(stderr, "qorv-convert: %s is not a field map that can be read\n", options.MapPath.c_str());
+        return 2;
+      }
+      account.UseMap(&map);
     }
-    account.UseMap(&map);
-  }
-  if (!options.ReportPath.empty()) {
-    const std::string& report = options.ReportPath;
-    if (SameFile(report, options.InstructionPath) || SameFile(report, options.InputPath) ||
-        SameFile(report, options.OutputPath)) {
-      std::fprintf(stderr, "qorv-convert: the report %s is a file of the run\n", report.c_str());
-      return 2;
-    }
-    if (!account.OpenReport(report, options.InstructionPath)) {
-      std::fprintf(stderr, "qorv-convert: cannot write the report %s\n", report.c_str());
+    if (!options.ReportPath.empty() && !account.OpenReport(options.ReportPath, options.InstructionPath)) {
+      std::fprintf(stderr, "qorv-convert: cannot write the report %s\n", options.ReportPath.c_str());
       return 1;
     }
+  } catch (const std::exception&) {
+    std::fputs("qorv-convert: out of memory\n", stderr);
+    return 1;
   }
   qorv::CatchStopSignals();
   try {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <climits>
 #include <mutex>
 #include <string>
 
@@ -96,6 +97,15 @@ class TOutputFile {
   bool Seekable() const;
   // Bytes from the start (or the opening offset) to the end of the furthest write.
   std::int64_t BytesWritten() const { return Furthest.load(); }
+  // The first byte that a failed write did not write (counted as BytesWritten counts), or -1
+  // when no write failed: the bytes before it were written by writes that went through.
+  std::int64_t FailedAt() const {
+    const std::int64_t at = FirstFailure.load();
+    return at == NoFailure ? -1 : at;
+  }
+  // Whether the file was opened to be emptied and written from its start, as a regular file: the
+  // file a run may cut back to its last whole record.
+  bool OwnedRegularFile() const { return Fd >= 0 && !Shared && !Discarding && IsRegularFileOpen(); }
   // Closes the file; false when the close reports a failure of an earlier write.
   bool Close();
 
@@ -106,6 +116,10 @@ class TOutputFile {
   std::int64_t Position = 0;   // of the next sequential write, counted from Base
   std::atomic<std::int64_t> Furthest{0};  // WriteAt is called from two threads
   void Reach(std::int64_t end);
+  void Fail(std::int64_t at);
+  bool IsRegularFileOpen() const;
+  static constexpr std::int64_t NoFailure = INT64_MAX;
+  std::atomic<std::int64_t> FirstFailure{NoFailure};
   bool Discarding = false;
   std::once_flag EmptyOnce;
   bool Emptied = false;

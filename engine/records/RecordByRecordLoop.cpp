@@ -12,6 +12,7 @@
 #include "records/LineEnd.h"
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
+#include "records/RecordEnds.h"
 #include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
@@ -43,6 +44,7 @@ class TRecordByRecord {
     BlockBytes = OutputBlockBytes(options, outputLength);
     InputBlock.reset(new std::uint8_t[ChunkBytes + RecordLength]);
     OutputBlock.reset(new std::uint8_t[BlockBytes + outputLength + 2]);
+    if (Variable) Ends = std::make_unique<TRecordEnds>(BlockBytes);
   }
 
   TLoopResult Run() {
@@ -50,6 +52,7 @@ class TRecordByRecord {
     result.End = Variable ? VariableLoop(result.FaultOffset) : Loop();
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
+    if (Variable && result.End == TLoopEnd::WriteFailed) result.WholeOutput = Ends->WholeBefore(Output.FailedAt());
     if (result.End == TLoopEnd::Finished) result.LeftOver = std::move(LeftOver);
     return result;
   }
@@ -141,6 +144,7 @@ class TRecordByRecord {
 
     OutputHeld += static_cast<std::size_t>(pos);
     ++RecordsWritten;
+    if (Variable) Ends->Add(Handed + static_cast<std::int64_t>(OutputHeld));
     return WriteFullBlock();
   }
 
@@ -148,6 +152,8 @@ class TRecordByRecord {
   bool WriteFullBlock() {
     if (OutputHeld < BlockBytes) return true;
     const bool written = Output.Write(OutputBlock.get(), BlockBytes);
+    Handed += static_cast<std::int64_t>(BlockBytes);
+    if (written && Variable) Ends->NextBlock(Handed);
     OutputHeld -= BlockBytes;
     std::memcpy(OutputBlock.get(), OutputBlock.get() + BlockBytes, OutputHeld);
     return written;
@@ -170,6 +176,10 @@ class TRecordByRecord {
   bool Variable = false;
   std::size_t RecordLength = 0;
   std::size_t ChunkBytes = 0;
+  // For a write that fails: where the block being filled starts in the output, and the ends of
+  // the records of varying length not yet known written.
+  std::int64_t Handed = 0;
+  std::unique_ptr<TRecordEnds> Ends;
   std::size_t BlockBytes = 0;
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;

@@ -47,7 +47,8 @@ class TDescriptorWalker {
   // RDWs), or the letter of "format=". `offset`: the file offset of the first descriptor, a BDW
   // for Bdw. `fileSize`: the size
   // of the file where known (a regular file), or -1: a block that would run past it is refused at
-  // its BDW at once; without it, the whole block must be held before its first record is given.
+  // its BDW at once; without it, a block up to MaxDescribedLength bytes is held whole before its
+  // first record is given, and a longer one is given a record at a time.
   TDescriptorWalker(TRecordFormat format, std::int64_t offset, std::int64_t fileSize);
   TDescriptorWalker(char format, std::int64_t offset, std::int64_t fileSize)
       : TDescriptorWalker(RecordFormatOf(format), offset, fileSize) {}
@@ -91,6 +92,7 @@ class TDescriptorWalker {
   bool Blocked;
   std::int64_t FileSize;
   std::int64_t Position_;
+  std::int64_t BlockStart = 0;  // the offset of the BDW of the block being walked
   std::int64_t BlockEnd = -1;  // the end of the block being walked; -1 before a BDW is read
   std::int64_t Needed_ = 0;
   std::int64_t Fault_ = -1;

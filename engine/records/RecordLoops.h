@@ -25,6 +25,9 @@ struct TLoopResult {
   std::int64_t FaultOffset = -1;  // FramingFault: the 0-based input offset of the descriptor
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;
+  // WriteFailed, records of varying length: the end of the last record written whole, to which
+  // the output is cut back; -1 where the record length gives it.
+  std::int64_t WholeOutput = -1;
   // A finished loop: the bytes after the last whole record, too few for a record, which are
   // neither converted, written nor counted.
   std::vector<std::uint8_t> LeftOver;

@@ -22,6 +22,7 @@
 #include "records/GrowingBuffer.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
+#include "records/RecordEnds.h"
 #include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
@@ -43,7 +44,7 @@ class TVariableLoop {
  public:
   TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
-      : Instructions(instructions), Input(input), Host(host), RecordOutput(instructions) {
+      : Instructions(instructions), Input(input), Output(output), Host(host), RecordOutput(instructions) {
     const std::size_t outputLength =
         RecordOutput.LongestRecord() + static_cast<std::size_t>(RecordOutput.LineEndLength());
     ChunkBytes = options.ChunkBytes;
@@ -56,6 +57,7 @@ class TVariableLoop {
     OutputBlocks[0] = Buffers->Buffer(0);
     OutputBlocks[1] = Buffers->Buffer(1);
     Writer = std::make_unique<TBlockWriter>(output, WritesInBackground(options));
+    Ends = std::make_unique<TRecordEnds>(BlockBytes);
     if (RecordOutput.Layout() > 0) Batch = std::make_unique<TLayoutBatch>(instructions, options.Kernels);
     Group.reserve(MaxGroupFrames);
   }
@@ -65,6 +67,7 @@ class TVariableLoop {
     result.End = Loop(result.FaultOffset);
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
+    if (result.End == TLoopEnd::WriteFailed) result.WholeOutput = Ends->WholeBefore(Output.FailedAt());
     return result;
   }
 
@@ -132,6 +135,7 @@ class TVariableLoop {
                                        OutputBlocks[Filling] + OutputHeld);
       OutputHeld += static_cast<std::size_t>(pos);
       ++RecordsWritten;
+      Ends->Add(Handed + static_cast<std::int64_t>(OutputHeld));
       if (OutputHeld >= BlockBytes && !HandOverBlock()) return false;
     }
     return true;
@@ -145,6 +149,8 @@ class TVariableLoop {
     ShowCalls();
     std::uint8_t* full = OutputBlocks[Filling];
     Writer->Write(full, BlockBytes);
+    Ends->NextBlock(Handed);  // the blocks before this one are written
+    Handed += static_cast<std::int64_t>(BlockBytes);
     Filling ^= 1;
     OutputHeld -= BlockBytes;
     std::memcpy(OutputBlocks[Filling], full + BlockBytes, OutputHeld);
@@ -168,11 +174,16 @@ class TVariableLoop {
 
   const TConvInstructions& Instructions;
   TInputFile& Input;
+  TOutputFile& Output;
   TRunHost& Host;
   THeldCalls Held;  // what the records put out since the last block handed over show
   TVariableOutput RecordOutput;
   std::size_t ChunkBytes = 0;
   std::size_t BlockBytes = 0;
+  // For a write that fails: where the block being filled starts in the output, and the ends of
+  // the records not yet known written.
+  std::int64_t Handed = 0;
+  std::unique_ptr<TRecordEnds> Ends;
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;

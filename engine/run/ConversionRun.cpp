@@ -39,6 +39,24 @@ std::string IncompleteRecord(std::size_t bytes) {
   return text;
 }
 
+// A write that failed (a full disk, a file size limit) may have left part of a record: the output
+// is cut back to the end of the last whole record written, as a stopped run leaves it, before the
+// message. Only a file the run empties and writes from its start: a part written beside other
+// runs' parts, a pipe or a device is left alone.
+void CutToWholeRecords(const TConvInstructions& instructions, const TLoopResult& loop, TOutputFile& output) {
+  if (!output.OwnedRegularFile()) return;
+  const std::int64_t failedAt = output.FailedAt();
+  const std::int64_t written = failedAt >= 0 ? std::min(failedAt, output.BytesWritten()) : output.BytesWritten();
+  std::int64_t whole = loop.WholeOutput;
+  if (!IsVariableLength(instructions)) {
+    auto plan = std::make_unique<TBlockPlan>();
+    PlanBlocks(instructions, *plan);
+    if (plan->OutputLength <= 0) return;
+    whole = written / plan->OutputLength * plan->OutputLength;
+  }
+  if (whole >= 0 && whole < output.BytesWritten()) output.Truncate(std::min(whole, written));
+}
+
 // What a run holds once it reaches its record loop. Each file closes itself on every path out of
 // the run, after the message that ends it.
 struct TOpenedRun {
@@ -131,6 +149,7 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
       settings.RecordByRecord
           ? RunRecordByRecordLoop(instructions, run.Input, run.Output, host, settings.Loop)
           : RunBlockLoop(instructions, run.Input, run.Output, host, settings.Loop);
+  if (loop.End == TLoopEnd::WriteFailed) CutToWholeRecords(instructions, loop, run.Output);
   // The explicit closes keep the order instruction file, input file, output file, and let the
   // output's close be checked before the summary.
   run.InstructionFile.Close();
@@ -154,7 +173,13 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   }
   counts.End = loop.End == TLoopEnd::Finished ? TRunEnd::Finished : TRunEnd::LaterReadFailed;
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
-  if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(loop.FaultOffset));
+  if (loop.End == TLoopEnd::FramingFault) {
+    TMessagePlace place;
+    place.Kind = TPlaceKind::Framing;
+    place.Record = loop.RecordsRead + 1;
+    place.Offset = loop.FaultOffset;
+    host.ShowPlacedMessage(FramingFaultText(loop.FaultOffset), place);
+  }
   // A stopped run leaves the progress where the stop found it.
   if (loop.End == TLoopEnd::Stopped)
     host.ShowRunMessage(MsgRunStopped);
