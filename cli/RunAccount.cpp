@@ -6,18 +6,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "CsvText.h"
+
 namespace qorv {
 namespace {
-
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
   static constexpr char Digits[] = "0123456789ABCDEF";

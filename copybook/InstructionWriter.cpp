@@ -7,6 +7,7 @@
 
 #include "Copybook.h"  // IsMixedTextCode
 #include "CopybookMessages.h"
+#include "CsvText.h"
 
 namespace qorv::copybook {
 namespace {
@@ -31,16 +32,6 @@ struct TLine {
 bool IsNumber(TFieldKind kind) {
   return kind == TFieldKind::Zoned || kind == TFieldKind::Packed || kind == TFieldKind::Binary ||
          kind == TFieldKind::UnsignedBinary || kind == TFieldKind::SignedText;
-}
-
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 }  // namespace

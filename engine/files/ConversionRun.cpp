@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "records/BlockPlan.h"
 #include "records/RecordLoops.h"
+#include "table/TableRun.h"
 
 namespace qorv {
 namespace {
@@ -45,6 +46,7 @@ struct TOpenedRun {
   TInputFile Input;
   TOutputFile Output;
   std::unique_ptr<TConvInstructions> Instructions = std::make_unique<TConvInstructions>();
+  std::unique_ptr<TTableRun> Table;  // a run that writes a table
 };
 
 // The steps of a run before its record loop: the paths, the three opens, the instructions read
@@ -83,6 +85,10 @@ bool OpenRun(std::string_view outputPath, std::string_view inputPath,
   ReadInstructions(run.InstructionFile.Stream(), *run.Instructions, host);
   if (!CheckInstructions(*run.Instructions, host))
     return host.ShowRunMessage(MsgInstructionsInvalid), false;
+  if (settings.Table != nullptr) {
+    run.Table = std::make_unique<TTableRun>(*settings.Table);
+    if (!run.Table->Prepare(*run.Instructions, host)) return false;
+  }
   // Records after descriptor words are sliced only whole: their boundaries are not yet planned.
   const bool variable = run.Instructions->RecordFormat != 'f';
   if (slice.From < 0 || slice.From % run.Instructions->RecordLength != 0 ||
@@ -126,6 +132,7 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   }
 
   const TConvInstructions& instructions = *run.Instructions;
+  if (run.Table != nullptr) run.Table->Start(run.Output, settings.Loop);
   const TLoopResult loop =
       settings.RecordByRecord
           ? RunRecordByRecordLoop(instructions, run.Input, run.Output, host, settings.Loop)
@@ -134,13 +141,15 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   // output's close be checked before the summary.
   run.InstructionFile.Close();
   run.Input.Close();
+  const bool tableWritten =
+      run.Table == nullptr || loop.End == TLoopEnd::FirstReadFailed || run.Table->Finish();
   counts.RecordsRead = loop.RecordsRead;
   counts.RecordsWritten = loop.RecordsWritten;
   counts.OutputBytes = run.Output.BytesWritten();
   // A loop that read nothing has written nothing; any other has emptied the output or empties it
   // now, as the records it kept may be none.
   const bool emptied = loop.End == TLoopEnd::FirstReadFailed || run.Output.Empty();
-  const bool closed = run.Output.Close() && emptied;
+  const bool closed = run.Output.Close() && emptied && tableWritten;
   if (loop.End == TLoopEnd::FirstReadFailed) {
     counts.End = TRunEnd::FirstReadFailed;
     host.ShowRunMessage(MsgInputReadFailed);
@@ -154,6 +163,7 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   counts.End = loop.End == TLoopEnd::Finished ? TRunEnd::Finished : TRunEnd::LaterReadFailed;
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
   if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(loop.FaultOffset));
+  if (run.Table != nullptr) run.Table->ShowFaults(host);
   // A stopped run leaves the progress where the stop found it.
   if (loop.End == TLoopEnd::Stopped)
     host.ShowRunMessage(MsgRunStopped);
@@ -172,6 +182,16 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   host.ShowRunMessage(Summary(loop.RecordsRead, loop.RecordsWritten));
   return loop.End == TLoopEnd::Finished && loop.LeftOver.empty() ? TRunStatus::Completed
                                                                   : TRunStatus::Failed;
+}
+
+TRunStatus RunTableConversion(std::string_view outputPath, std::string_view inputPath,
+                              std::string_view instructionPath, TRunHost& host,
+                              const TTableOptions& table) {
+  TRunSettings settings;
+  settings.Table = &table;
+  if (table.OneThread) settings.Loop.Threads = TThreads::Never;
+  TRunCounts counts;
+  return RunConversion(outputPath, inputPath, instructionPath, host, settings, TRunSlice{}, counts);
 }
 
 TRunStatus CheckConversion(std::string_view inputPath, std::string_view instructionPath,

@@ -15,6 +15,8 @@
 
 namespace qorv {
 
+struct TTableOptions;
+
 enum class TThreads {
   Auto,    // a second thread when the machine has a second core and the input more than a chunk
   Never,   // everything on the calling thread
@@ -73,6 +75,8 @@ struct TRunSettings {
   // A check of the instructions and the input: every record converted and nothing written, the
   // output path neither needed nor touched.
   bool CheckOnly = false;
+  // A run that writes a table in place of the output records (TableOptions.h); none for nullptr.
+  const TTableOptions* Table = nullptr;
 };
 
 // RunConversion with the loop chosen.

@@ -1,0 +1,195 @@
+// The rows of a table, field by field.
+
+#include "table/RowFormatter.h"
+
+#include <cstring>
+
+#include "CsvText.h"
+#include "table/TableNumber.h"
+#include "table/UnicodeText.h"
+
+namespace qorv {
+namespace {
+
+// A character written into a JSON string: the quote, the backslash and the controls escaped.
+int PutJsonEscaped(char32_t code, std::uint8_t* out) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  if (code >= 0x20 && code != '"' && code != '\\') return PutUtf8(code, out);
+  out[0] = '\\';
+  switch (code) {
+    case '"': out[1] = '"'; return 2;
+    case '\\': out[1] = '\\'; return 2;
+    case '\b': out[1] = 'b'; return 2;
+    case '\f': out[1] = 'f'; return 2;
+    case '\n': out[1] = 'n'; return 2;
+    case '\r': out[1] = 'r'; return 2;
+    case '\t': out[1] = 't'; return 2;
+    default:
+      std::memcpy(out + 1, "u00", 3);
+      out[4] = static_cast<std::uint8_t>(Hex[code >> 4]);
+      out[5] = static_cast<std::uint8_t>(Hex[code & 15]);
+      return 6;
+  }
+}
+
+std::string JsonKey(const std::string& name) {
+  std::string key = "\"";
+  const auto* text = reinterpret_cast<const std::uint8_t*>(name.data());
+  for (std::size_t i = 0; i < name.size();) {
+    const TDecoded read = DecodeUtf8(text + i, name.size() - i);
+    std::uint8_t put[8];
+    key.append(reinterpret_cast<const char*>(put), static_cast<std::size_t>(PutJsonEscaped(read.Code, put)));
+    i += static_cast<std::size_t>(read.Used);
+  }
+  return key + "\":";
+}
+
+// A field name of the header line in code page 932.
+std::string Cp932Name(const std::string& name) {
+  std::string text;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+  for (std::size_t i = 0; i < name.size();) {
+    const TDecoded read = DecodeUtf8(bytes + i, name.size() - i);
+    std::uint8_t put[4];
+    text.append(reinterpret_cast<const char*>(put), static_cast<std::size_t>(PutCp932(read.Code, put)));
+    i += static_cast<std::size_t>(read.Used);
+  }
+  return text;
+}
+
+// The bytes of one field's text read by `decode`, trimmed as asked, written by `put`; `special`
+// set when a character that needs quotes in a CSV or TSV field was written, `bad` when a byte
+// could not be read.
+template <class TDecode, class TPut>
+std::size_t PutCharacters(const std::uint8_t* text, std::size_t size, TTableTrim trim, char delimiter,
+                          TDecode decode, TPut put, std::uint8_t* out, bool& special, bool& bad) {
+  std::uint8_t* p = out;
+  std::uint8_t* kept = out;
+  bool leading = trim == TTableTrim::Both;
+  for (std::size_t i = 0; i < size;) {
+    const TDecoded read = decode(text + i, size - i);
+    i += static_cast<std::size_t>(read.Used);
+    const bool blank = read.Code == 0x20 || read.Code == 0x3000;
+    if (blank && leading) continue;
+    leading = false;
+    bad |= read.Bad;
+    special |= read.Code < 0x80 && IsCsvSpecial(static_cast<unsigned char>(read.Code), delimiter);
+    p += put(read.Code, p);
+    if (!blank || trim == TTableTrim::None) kept = p;
+  }
+  return static_cast<std::size_t>(kept - out);
+}
+
+template <class TPut>
+std::size_t PutForm(TFieldForm form, const std::uint8_t* text, std::size_t size, TTableTrim trim,
+                    char delimiter, TPut put, std::uint8_t* out, bool& special, bool& bad) {
+  switch (form) {
+    case TFieldForm::Sjis:
+      return PutCharacters(text, size, trim, delimiter, DecodeSjis, put, out, special, bad);
+    case TFieldForm::Euc:
+      return PutCharacters(text, size, trim, delimiter, DecodeEuc, put, out, special, bad);
+    default:
+      return PutCharacters(text, size, trim, delimiter, DecodeJis, put, out, special, bad);
+  }
+}
+
+}  // namespace
+
+TRowFormatter::TRowFormatter(const TTableOptions& options, const std::vector<TTableField>& fields,
+                             const std::vector<std::string>& names)
+    : Fields(fields),
+      Format(options.Format),
+      Trim(options.Trim),
+      Cp932(options.Encoding == TTableEncoding::Sjis && options.Format != TTableFormat::JsonLines),
+      JsonNumbers(options.JsonNumbers),
+      Delimiter(options.Format == TTableFormat::Tsv ? '\t' : ',') {
+  const bool json = Format == TTableFormat::JsonLines;
+  MostRow = 4;
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    if (json) Fields[i].Key = JsonKey(i < names.size() ? names[i] : std::string());
+    // Six bytes at most for each byte: a control character escaped as \u00XX.
+    MostRow += Fields[i].Length * 6 + Fields[i].Key.size() + 8;
+  }
+  if (json) return;
+  if (options.Encoding == TTableEncoding::Utf8Bom) HeadText = "\xEF\xBB\xBF";
+  if (!options.Header) return;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) HeadText += Delimiter;
+    HeadText += CsvField(Cp932 ? Cp932Name(names[i]) : names[i], Delimiter);
+  }
+  HeadText += "\r\n";
+}
+
+std::size_t TRowFormatter::PutEmpty(std::uint8_t* out) const {
+  if (Format != TTableFormat::JsonLines) return 0;
+  std::memcpy(out, "null", 4);
+  return 4;
+}
+
+std::size_t TRowFormatter::PutText(const TTableField& field, const std::uint8_t* text, std::size_t size,
+                                   std::uint8_t* out, bool& bad) const {
+  bool special = false;
+  if (Format == TTableFormat::JsonLines) {
+    out[0] = '"';
+    const std::size_t length =
+        PutForm(field.Form, text, size, Trim, Delimiter, PutJsonEscaped, out + 1, special, bad);
+    out[length + 1] = '"';
+    return length + 2;
+  }
+  const std::size_t length = Cp932 ? PutForm(field.Form, text, size, Trim, Delimiter, PutCp932, out, special, bad)
+                                   : PutForm(field.Form, text, size, Trim, Delimiter, PutUtf8, out, special, bad);
+  return special ? QuoteCsvFieldInPlace(out, length) : length;
+}
+
+std::size_t TRowFormatter::PutNumber(const TTableField& field, const std::uint8_t* text, std::size_t size,
+                                     std::uint8_t* out, bool& bad) const {
+  const bool json = Format == TTableFormat::JsonLines;
+  const bool quoted = json && !JsonNumbers;
+  const TNumberText number = NormaliseNumber(text, size, out + (quoted ? 1 : 0));
+  if (number.Form == TNumberForm::Blank) return PutEmpty(out);
+  if (number.Form == TNumberForm::NotANumber) {
+    TTableField asText = field;
+    asText.Form = TFieldForm::Jis;
+    return PutText(asText, text, size, out, bad);
+  }
+  if (!quoted) return number.Length;
+  out[0] = '"';
+  out[number.Length + 1] = '"';
+  return number.Length + 2;
+}
+
+std::size_t TRowFormatter::Row(const std::uint8_t* record, std::size_t length, std::uint8_t* out,
+                               std::vector<std::uint32_t>& faulty) const {
+  const bool json = Format == TTableFormat::JsonLines;
+  std::uint8_t* p = out;
+  if (json) *p++ = '{';
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    const TTableField& field = Fields[i];
+    if (i > 0) *p++ = static_cast<std::uint8_t>(json ? ',' : Delimiter);
+    if (json) {
+      std::memcpy(p, field.Key.data(), field.Key.size());
+      p += field.Key.size();
+    }
+    bool bad = false;
+    // A field past the end of a short record is empty, and a number the record cuts too; a text
+    // field the record ends inside holds the bytes it has.
+    if (field.Start >= length || (field.Form == TFieldForm::Number && field.Start + field.Length > length)) {
+      p += PutEmpty(p);
+    } else if (field.Form == TFieldForm::Number) {
+      p += PutNumber(field, record + field.Start, field.Length, p, bad);
+    } else {
+      const std::size_t size = field.Start + field.Length > length ? length - field.Start : field.Length;
+      p += PutText(field, record + field.Start, size, p, bad);
+    }
+    if (bad) faulty.push_back(static_cast<std::uint32_t>(i));
+  }
+  if (json) {
+    *p++ = '}';
+  } else {
+    *p++ = '\r';
+  }
+  *p++ = '\n';
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace qorv

@@ -1,0 +1,59 @@
+// One row of a table from one converted output record: the fields of the map cut from it by their
+// output columns, read as Unicode, trimmed, numbers without their padding, written as CSV, TSV or
+// JSON Lines in UTF-8 or code page 932.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TableOptions.h"
+
+namespace qorv {
+
+// How a field's bytes are read.
+enum class TFieldForm : std::uint8_t { Jis, Sjis, Euc, Number };
+
+struct TTableField {
+  std::size_t Start = 0;   // 0-based, in the output record
+  std::size_t Length = 0;
+  TFieldForm Form = TFieldForm::Jis;
+  std::string Key;  // JSON Lines: the field's name as a JSON string and a colon, encoded
+};
+
+class TRowFormatter {
+ public:
+  // `fields` in the order of the columns, with their names.
+  TRowFormatter(const TTableOptions& options, const std::vector<TTableField>& fields,
+                const std::vector<std::string>& names);
+
+  // The most bytes Row writes for one record.
+  std::size_t MostRowBytes() const { return MostRow; }
+  // The byte order mark and the header line, as the options ask (either may be nothing).
+  const std::string& Head() const { return HeadText; }
+
+  // Writes the row of the output record of `length` bytes at `record` to `out` (room for
+  // MostRowBytes); returns the bytes written. Each field whose bytes held what cannot be read is
+  // added to `faulty` by its index.
+  std::size_t Row(const std::uint8_t* record, std::size_t length, std::uint8_t* out,
+                  std::vector<std::uint32_t>& faulty) const;
+
+ private:
+  std::size_t PutText(const TTableField& field, const std::uint8_t* text, std::size_t size,
+                      std::uint8_t* out, bool& bad) const;
+  std::size_t PutNumber(const TTableField& field, const std::uint8_t* text, std::size_t size,
+                        std::uint8_t* out, bool& bad) const;
+  std::size_t PutEmpty(std::uint8_t* out) const;
+
+  std::vector<TTableField> Fields;
+  TTableFormat Format;
+  TTableTrim Trim;
+  bool Cp932;
+  bool JsonNumbers;
+  char Delimiter;
+  std::size_t MostRow = 0;
+  std::string HeadText;
+};
+
+}  // namespace qorv
