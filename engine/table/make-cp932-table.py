@@ -8,8 +8,10 @@ once when the table is made; a test runs it again and requires the same file.
 Double bytes: one 12 x 16 grid per lead byte (81 to 9F, E0 to FC), trail bytes 40 to FF; 0 where
 code page 932 assigns nothing. Single bytes are not listed: 00 to 7F are ASCII and A1 to DF the
 half-width katakana U+FF61 to U+FF9F; 80, A0 and FD to FF start no character.
-The writing table: each character of the grid once, with the code the codec writes for it (for a
-character with two codes, NEC's and IBM's, the one Windows writes), in the order of Unicode.
+The writing table: each character of the grid once, with the code code page 932 writes for it, in
+the order of Unicode. A character with more than one code gets the lowest one outside NEC's copy
+of IBM's extensions (ED40 to EEFC): JIS X 0208's code before NEC's row 13, and that before IBM's
+extensions (FA40 on). The codec's own encoder writes the NEC copies, which Windows does not.
 """
 
 import os
@@ -52,7 +54,7 @@ def main():
         "inline constexpr std::array<std::uint16_t, %d> Cp932Grid = {" % (len(LEADS) * 192),
     ]
     header = ("//" + " " * 10 + "".join("  x%X    " % n for n in range(16))).rstrip()
-    characters = {}
+    characters = {}  # each code point with the codes that read as it
     for lead in LEADS:
         lines.append("// lead %02X" % lead)
         lines.append(header)
@@ -63,16 +65,15 @@ def main():
                 code = decode(lead, trail)
                 cells.append("0x%04X" % code)
                 if code:
-                    characters.setdefault(code, None)
+                    characters.setdefault(code, []).append(lead * 256 + trail)
             lines.append("/* %02X %Xx */ %s," % (lead, high, ", ".join(cells)))
     lines.append("};")
     lines.append("")
     pairs = []
     for code in sorted(characters):
-        encoded = chr(code).encode("cp932")
-        if len(encoded) != 2:
-            continue
-        pairs.append((code, encoded[0] * 256 + encoded[1]))
+        codes = sorted(characters[code])
+        outside = [c for c in codes if not 0xED40 <= c <= 0xEEFC]
+        pairs.append((code, (outside or codes)[0]))
     lines.append("// Each character of the grid with the code page 932 code written for it, by Unicode.")
     lines.append("struct TCp932Code { std::uint16_t Unicode; std::uint16_t Code; };")
     lines.append("inline constexpr std::array<TCp932Code, %d> Cp932Codes = {{" % len(pairs))
