@@ -76,7 +76,7 @@ const TWrongCase WrongCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, CliTableWrong, testing::ValuesIn(WrongCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-constexpr const char* Warning = "項目 KANJI の値：Unicodeにできない文字があります。U+FFFDとみなします。";
+constexpr const char* Warning = "Unicodeにできない文字があります。U+FFFDとみなします。（項目 KANJI）";
 
 TEST(CliTable, WarningInTheReportAndUnderStrict) {
   const TFiles files;

@@ -79,7 +79,7 @@ TEST(TableRun, CsvRowsAndTheWarningOfAnUnreadablePair) {
             "\"A,C\",\xEF\xBF\xBD亜,\r\n");
   ASSERT_EQ(run.Messages.size(), 2u);
   EXPECT_EQ(run.Messages[0],
-            "項目 KANJI の値：Unicodeにできない文字があります。U+FFFDとみなします。 | field record 2 offset 11 "
+            "Unicodeにできない文字があります。U+FFFDとみなします。（項目 KANJI） | field record 2 offset 11 "
             "columns 5-8");
   EXPECT_EQ(run.Messages[1], test::SummaryText(2, 2));
 }

@@ -19,8 +19,11 @@ inline constexpr std::string_view MsgTableBinaryField =
     "の項目は変換後がバイナリのデータで、表に書けません。";
 inline constexpr std::string_view MsgTableMapEmpty = "フィールド対応表に表に書く項目がありません。";
 
-// A field value that held bytes that cannot be read as Unicode: a field fault.
+// A field value that held bytes that cannot be read as Unicode, a field fault: the text, then the
+// field's name in brackets.
 inline constexpr std::string_view MsgTableUndecodable =
     "Unicodeにできない文字があります。U+FFFDとみなします。";
+inline constexpr std::string_view MsgTableFieldBefore = "（項目 ";
+inline constexpr std::string_view MsgTableFieldAfter = "）";
 
 }  // namespace qorv

@@ -48,10 +48,10 @@ void TTableRun::ShowFaults(TRunHost& host) const {
       place.Offset = fault.Row * Instructions->RecordLength;
     }
     place.Entry = &Instructions->Entries[static_cast<std::size_t>(Entries[fault.Column])];
-    std::string text = "項目 ";
+    std::string text(MsgTableUndecodable);
+    text += MsgTableFieldBefore;
     text += Options.Columns[fault.Column].Name;
-    text += " の値：";
-    text += MsgTableUndecodable;
+    text += MsgTableFieldAfter;
     host.ShowPlacedMessage(text, place);
   }
 }
