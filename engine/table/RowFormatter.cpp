@@ -57,39 +57,88 @@ std::string Cp932Name(const std::string& name) {
   return text;
 }
 
-// The bytes of one field's text read by `decode`, trimmed as asked, written by `put`; `special`
+// How the text loop takes a byte, by the row's format: copied as it is (an ASCII character that
+// needs nothing), a space (copied, and trimmed where asked), an ASCII character that makes a CSV
+// or TSV field quoted (copied), or read and written one character at a time (a byte from 80 on,
+// a character JSON escapes).
+enum : std::uint8_t { Plain, Space, Quoting, Slow };
+
+template <TFieldForm Form>
+TDecoded Decode(const std::uint8_t* text, std::size_t left) {
+  if constexpr (Form == TFieldForm::Sjis) return DecodeSjis(text, left);
+  if constexpr (Form == TFieldForm::Euc) return DecodeEuc(text, left);
+  return DecodeJis(text, left);
+}
+
+enum class TOutput { Utf8, Cp932, Json };
+
+template <TOutput Output>
+int Put(char32_t code, std::uint8_t* out) {
+  if constexpr (Output == TOutput::Cp932) return PutCp932(code, out);
+  if constexpr (Output == TOutput::Json) return PutJsonEscaped(code, out);
+  return PutUtf8(code, out);
+}
+
+// The bytes of one field's text read as Unicode, trimmed as asked and written to `out`; `special`
 // set when a character that needs quotes in a CSV or TSV field was written, `bad` when a byte
-// could not be read.
-template <class TDecode, class TPut>
-std::size_t PutCharacters(const std::uint8_t* text, std::size_t size, TTableTrim trim, char delimiter,
-                          TDecode decode, TPut put, std::uint8_t* out, bool& special, bool& bad) {
+// could not be read. A space byte (20) is a space in every code: no trail byte is below 40.
+template <TFieldForm Form, TOutput Output>
+std::size_t PutCharacters(const std::uint8_t* text, std::size_t size, TTableTrim trim,
+                          const std::uint8_t* classes, std::uint8_t* out, bool& special, bool& bad) {
+  if (trim != TTableTrim::None)
+    while (size > 0 && text[size - 1] == ' ') --size;
+  std::size_t i = 0;
+  if (trim == TTableTrim::Both) {
+    while (i < size) {
+      const TDecoded read = Decode<Form>(text + i, size - i);
+      if (read.Code != 0x20 && read.Code != 0x3000) break;
+      i += static_cast<std::size_t>(read.Used);
+    }
+  }
   std::uint8_t* p = out;
   std::uint8_t* kept = out;
-  bool leading = trim == TTableTrim::Both;
-  for (std::size_t i = 0; i < size;) {
-    const TDecoded read = decode(text + i, size - i);
-    i += static_cast<std::size_t>(read.Used);
-    const bool blank = read.Code == 0x20 || read.Code == 0x3000;
-    if (blank && leading) continue;
-    leading = false;
-    bad |= read.Bad;
-    special |= read.Code < 0x80 && IsCsvSpecial(static_cast<unsigned char>(read.Code), delimiter);
-    p += put(read.Code, p);
-    if (!blank || trim == TTableTrim::None) kept = p;
+  const bool keepBlanks = trim == TTableTrim::None;
+  while (i < size) {
+    const std::uint8_t byte = text[i];
+    switch (classes[byte]) {
+      case Plain:
+        *p++ = byte;
+        ++i;
+        kept = p;
+        break;
+      case Space:
+        *p++ = byte;
+        ++i;
+        if (keepBlanks) kept = p;
+        break;
+      case Quoting:
+        *p++ = byte;
+        ++i;
+        kept = p;
+        special = true;
+        break;
+      default: {
+        const TDecoded read = Decode<Form>(text + i, size - i);
+        i += static_cast<std::size_t>(read.Used);
+        bad |= read.Bad;
+        p += Put<Output>(read.Code, p);
+        if (read.Code != 0x3000 || keepBlanks) kept = p;
+      }
+    }
   }
   return static_cast<std::size_t>(kept - out);
 }
 
-template <class TPut>
+template <TOutput Output>
 std::size_t PutForm(TFieldForm form, const std::uint8_t* text, std::size_t size, TTableTrim trim,
-                    char delimiter, TPut put, std::uint8_t* out, bool& special, bool& bad) {
+                    const std::uint8_t* classes, std::uint8_t* out, bool& special, bool& bad) {
   switch (form) {
     case TFieldForm::Sjis:
-      return PutCharacters(text, size, trim, delimiter, DecodeSjis, put, out, special, bad);
+      return PutCharacters<TFieldForm::Sjis, Output>(text, size, trim, classes, out, special, bad);
     case TFieldForm::Euc:
-      return PutCharacters(text, size, trim, delimiter, DecodeEuc, put, out, special, bad);
+      return PutCharacters<TFieldForm::Euc, Output>(text, size, trim, classes, out, special, bad);
     default:
-      return PutCharacters(text, size, trim, delimiter, DecodeJis, put, out, special, bad);
+      return PutCharacters<TFieldForm::Jis, Output>(text, size, trim, classes, out, special, bad);
   }
 }
 
@@ -104,6 +153,14 @@ TRowFormatter::TRowFormatter(const TTableOptions& options, const std::vector<TTa
       JsonNumbers(options.JsonNumbers),
       Delimiter(options.Format == TTableFormat::Tsv ? '\t' : ',') {
   const bool json = Format == TTableFormat::JsonLines;
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    Classes[byte] = byte >= 0x80                                        ? Slow
+                    : byte == ' '                                       ? Space
+                    : json && (byte < 0x20 || byte == '"' || byte == '\\') ? Slow
+                    : !json && IsCsvSpecial(c, Delimiter)               ? Quoting
+                                                                        : Plain;
+  }
   MostRow = 4;
   for (std::size_t i = 0; i < Fields.size(); ++i) {
     if (json) Fields[i].Key = JsonKey(i < names.size() ? names[i] : std::string());
@@ -131,13 +188,12 @@ std::size_t TRowFormatter::PutText(const TTableField& field, const std::uint8_t*
   bool special = false;
   if (Format == TTableFormat::JsonLines) {
     out[0] = '"';
-    const std::size_t length =
-        PutForm(field.Form, text, size, Trim, Delimiter, PutJsonEscaped, out + 1, special, bad);
+    const std::size_t length = PutForm<TOutput::Json>(field.Form, text, size, Trim, Classes, out + 1, special, bad);
     out[length + 1] = '"';
     return length + 2;
   }
-  const std::size_t length = Cp932 ? PutForm(field.Form, text, size, Trim, Delimiter, PutCp932, out, special, bad)
-                                   : PutForm(field.Form, text, size, Trim, Delimiter, PutUtf8, out, special, bad);
+  const std::size_t length = Cp932 ? PutForm<TOutput::Cp932>(field.Form, text, size, Trim, Classes, out, special, bad)
+                                   : PutForm<TOutput::Utf8>(field.Form, text, size, Trim, Classes, out, special, bad);
   return special ? QuoteCsvFieldInPlace(out, length) : length;
 }
 

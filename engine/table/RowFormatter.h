@@ -52,6 +52,7 @@ class TRowFormatter {
   bool Cp932;
   bool JsonNumbers;
   char Delimiter;
+  std::uint8_t Classes[256];  // how the text loop takes each byte, by the format
   std::size_t MostRow = 0;
   std::string HeadText;
 };

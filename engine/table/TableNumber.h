@@ -15,39 +15,43 @@ struct TNumberText {
   std::size_t Length;  // of the text written, for a Number
 };
 
-// Writes the number held in the `size` bytes at `text` to `out` (room for `size` + 2 bytes).
-// Blank: only spaces, or nothing. NotANumber: anything else that is no such number.
+// Writes the number held in the `size` bytes at `text` to `out` (room for `size` + 2 bytes), in
+// one pass that copies and checks each byte. Blank: only spaces, or nothing. NotANumber: anything
+// else that is no such number.
 inline TNumberText NormaliseNumber(const std::uint8_t* text, std::size_t size, std::uint8_t* out) {
-  std::size_t first = 0, end = size;
-  while (first < end && text[first] == ' ') ++first;
-  while (end > first && text[end - 1] == ' ') --end;
-  if (first == end) return {TNumberForm::Blank, 0};
-  bool negative = false;
-  if (text[first] == '-' || text[first] == '+') {
-    negative = text[first++] == '-';
-  } else if (text[end - 1] == '-' || text[end - 1] == '+') {
-    negative = text[--end] == '-';
+  const std::uint8_t* p = text;
+  const std::uint8_t* end = text + size;
+  // A number of the converted output has no spaces around it but when it is blank.
+  if (size == 0 || *p == ' ' || end[-1] == ' ') {
+    while (p < end && *p == ' ') ++p;
+    while (end > p && end[-1] == ' ') --end;
+    if (p == end) return {TNumberForm::Blank, 0};
   }
-  std::size_t point = end, digits = 0;
-  for (std::size_t i = first; i < end; ++i) {
-    if (text[i] == '.' && point == end) {
-      point = i;
-    } else if (text[i] >= '0' && text[i] <= '9') {
-      ++digits;
+  bool negative = false;
+  if (*p == '-' || *p == '+') {
+    negative = *p++ == '-';
+  } else if (end[-1] == '-' || end[-1] == '+') {
+    negative = *--end == '-';
+  }
+  const auto digit = [](std::uint8_t c) { return static_cast<unsigned>(c - '0') <= 9u; };
+  std::size_t length = 0;
+  if (negative) out[length++] = '-';
+  while (end - p >= 2 && *p == '0' && digit(p[1])) ++p;
+  if (p < end && *p == '.') out[length++] = '0';  // nothing before the point
+  bool point = false, digits = false;
+  for (; p < end; ++p) {
+    const std::uint8_t c = *p;
+    if (digit(c)) {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
     } else {
       return {TNumberForm::NotANumber, 0};
     }
+    out[length++] = c;
   }
-  if (digits == 0) return {TNumberForm::NotANumber, 0};
-  std::size_t length = 0;
-  if (negative) out[length++] = '-';
-  std::size_t lead = first;
-  while (lead + 1 < point && text[lead] == '0') ++lead;
-  if (lead == point) out[length++] = '0';  // nothing before the point
-  for (std::size_t i = lead; i < point; ++i) out[length++] = text[i];
-  if (point + 1 < end) {
-    for (std::size_t i = point; i < end; ++i) out[length++] = text[i];
-  }
+  if (!digits) return {TNumberForm::NotANumber, 0};
+  if (out[length - 1] == '.') --length;  // a point with no decimal after it
   return {TNumberForm::Number, length};
 }
 
