@@ -187,6 +187,40 @@ TEST(TableRun, VariableLengthRecords) {
   EXPECT_EQ(run.Status, TRunStatus::Completed);
 }
 
+// Records after descriptor words of up to 9,000 bytes, many longer than a block of 4,096: one
+// thread and two write the same rows, one per record, each holding the bytes its record has.
+TEST(TableRun, LongVariableRecordsAcrossBlocks) {
+  std::mt19937 random(9000);
+  TBytes input;
+  std::string expected = "{\"A\":\"X\",\"B\":null}\n";
+  input.insert(input.end(), {0, 5, 0, 0, 0xE7});  // a record of one byte
+  for (int record = 0; record < 300; ++record) {
+    const std::size_t length = 4 + random() % 8997;
+    input.push_back(static_cast<std::uint8_t>((length + 4) >> 8));
+    input.push_back(static_cast<std::uint8_t>(length + 4));
+    input.insert(input.end(), {0, 0});
+    std::string a, b;
+    for (std::size_t i = 0; i < length; ++i) {
+      const int letter = static_cast<int>(random() % 9);
+      input.push_back(static_cast<std::uint8_t>(0xC1 + letter));  // EBCDIC A to I
+      (i < 4 ? a : b) += static_cast<char>('A' + letter);
+    }
+    expected += "{\"A\":\"" + a + "\",\"B\":" + (b.empty() ? std::string("null") : "\"" + b + "\"") + "}\n";
+  }
+  const std::string map =
+      "field,input_start,input_end,output_start,output_end,code,target,decimals\n"
+      "A,1,4,1,4,ebc,jis,\n"
+      "B,5,9000,5,9000,ebc,jis,\n";
+  const std::string instructions = "format=rdw\nlimits=host\nlength=9000\n1,4,ebc,jis\n5,9000,ebc,jis\n";
+  const TTableOptions options = Options(TTableFormat::JsonLines, map);
+  const TTableRunResult one = RunTable(instructions, input, options, TThreads::Never);
+  const TTableRunResult two = RunTable(instructions, input, options, TThreads::Always);
+  EXPECT_EQ(one.Status, TRunStatus::Completed);
+  EXPECT_EQ(one.Output, expected);
+  EXPECT_EQ(two.Output, expected);
+  EXPECT_EQ(one.Messages, two.Messages);
+}
+
 // Many records across many blocks: the rows are those of the fixed output, record by record,
 // the same bytes and messages on one thread and on two.
 TEST(TableRun, OneThreadAndTwoWriteTheRowsOfTheFixedOutput) {

@@ -1,8 +1,9 @@
-// Records into rows, block by block.
+// Records into rows, block by block, in one part or two.
 
 #include "table/TableWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 namespace qorv {
@@ -16,64 +17,24 @@ constexpr std::size_t WriteBytesAtOnce = std::size_t{256} << 10;
 TTableWriter::TTableWriter(const TRowFormatter& formatter, TOutputFile& output, std::size_t recordLength,
                            bool background)
     : Formatter(formatter), Output(output), RecordLength(recordLength) {
-  Out.resize(WriteBytesAtOnce + formatter.MostRowBytes() + formatter.Head().size());
+  const std::size_t room = WriteBytesAtOnce + formatter.MostRowBytes() + formatter.Head().size();
+  First.Out.resize(room);
   if (!background) return;
+  Second.Out.resize(room);
   try {
-    Formatter2 = std::thread([this] { Work(); });
+    Helper = std::thread([this] { Work(); });
   } catch (const std::system_error&) {
   }
 }
 
 TTableWriter::~TTableWriter() {
-  if (!Formatter2.joinable()) return;
+  if (!Helper.joinable()) return;
   {
     std::lock_guard<std::mutex> guard(Lock);
     Stop = true;
   }
   Wake.notify_all();
-  Formatter2.join();
-}
-
-bool TTableWriter::Take(const std::uint8_t* data, std::size_t size) {
-  if (!Formatter2.joinable()) return Format(data, size);
-  std::unique_lock<std::mutex> guard(Lock);
-  Wake.wait(guard, [this] { return !HasPending; });
-  if (!Written) return false;
-  Pending.assign(data, data + size);
-  HasPending = true;
-  guard.unlock();
-  Wake.notify_all();
-  return true;
-}
-
-void TTableWriter::Work() {
-  for (;;) {
-    std::unique_lock<std::mutex> guard(Lock);
-    Wake.wait(guard, [this] { return HasPending || Stop; });
-    if (!HasPending) return;
-    guard.unlock();
-    const bool written = Format(Pending.data(), Pending.size());
-    guard.lock();
-    Written = Written && written;
-    HasPending = false;
-    guard.unlock();
-    Wake.notify_all();
-  }
-}
-
-bool TTableWriter::Finish() {
-  if (Formatter2.joinable()) {
-    std::unique_lock<std::mutex> guard(Lock);
-    Wake.wait(guard, [this] { return !HasPending; });
-  }
-  if (!Written) return false;
-  if (!HeadWritten) {
-    HeadWritten = true;
-    const std::string& head = Formatter.Head();
-    std::copy(head.begin(), head.end(), Out.begin() + static_cast<std::ptrdiff_t>(Held));
-    Held += head.size();
-  }
-  return Flush() && Carry.empty();
+  Helper.join();
 }
 
 std::size_t TTableWriter::Needed(const std::uint8_t* head, std::size_t held) const {
@@ -82,55 +43,132 @@ std::size_t TTableWriter::Needed(const std::uint8_t* head, std::size_t held) con
   return std::max(DescriptorBytes, static_cast<std::size_t>(head[0] << 8 | head[1]));
 }
 
-bool TTableWriter::Format(const std::uint8_t* data, std::size_t size) {
-  if (!HeadWritten) {
-    HeadWritten = true;
-    const std::string& head = Formatter.Head();
-    std::copy(head.begin(), head.end(), Out.begin() + static_cast<std::ptrdiff_t>(Held));
-    Held += head.size();
-  }
-  while (size > 0) {
-    if (!Carry.empty()) {
-      const std::size_t need = Needed(Carry.data(), Carry.size());
-      const std::size_t take = std::min(need - Carry.size(), size);
-      Carry.insert(Carry.end(), data, data + take);
-      data += take;
-      size -= take;
-      if (Carry.size() == Needed(Carry.data(), Carry.size())) {
-        Emit(Carry.data(), Carry.size());
-        Carry.clear();
-      }
-    } else {
-      const std::size_t need = Needed(data, size);
-      if (size < need) {
-        Carry.assign(data, data + size);
-        break;
-      }
-      Emit(data, need);
-      data += need;
-      size -= need;
-    }
-    if (Held >= WriteBytesAtOnce && !Flush()) return false;
-  }
-  return Flush();
+std::size_t TTableWriter::WholeRecords(const std::uint8_t* data, std::size_t size) const {
+  if (RecordLength > 0) return size - size % RecordLength;
+  std::size_t at = 0;
+  while (size - at >= DescriptorBytes && size - at >= Needed(data + at, size - at)) at += Needed(data + at, size - at);
+  return at;
 }
 
-void TTableWriter::Emit(const std::uint8_t* record, std::size_t size) {
+std::size_t TTableWriter::RecordEndAfter(const std::uint8_t* data, std::size_t whole, std::size_t half) const {
+  if (RecordLength > 0) return std::min(whole, (half + RecordLength - 1) / RecordLength * RecordLength);
+  std::size_t at = 0;
+  while (at < half && at < whole) at += Needed(data + at, whole - at);
+  return at;
+}
+
+void TTableWriter::Emit(TPart& part, const std::uint8_t* record, std::size_t size) {
   if (RecordLength == 0) {
     record += DescriptorBytes;
     size -= DescriptorBytes;
   }
-  Faulty.clear();
-  Held += Formatter.Row(record, size, Out.data() + Held, Faulty);
-  for (const std::uint32_t column : Faulty) FaultList.push_back({RowCount, column});
-  ++RowCount;
+  part.Faulty.clear();
+  part.Held += Formatter.Row(record, size, part.Out.data() + part.Held, part.Faulty);
+  for (const std::uint32_t column : part.Faulty) part.Faults.push_back({part.Rows, column});
+  ++part.Rows;
 }
 
-bool TTableWriter::Flush() {
-  const bool written = Output.WriteBytes(Out.data(), Held);
-  Held = 0;
-  Written = Written && written;
+void TTableWriter::FormatRecords(TPart& part, const std::uint8_t* data, std::size_t size) {
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t length = Needed(data + at, size - at);
+    Emit(part, data + at, length);
+    at += length;
+    if (part.Held >= WriteBytesAtOnce) Write(part);
+  }
+}
+
+bool TTableWriter::Write(TPart& part) {
+  std::unique_lock<std::mutex> guard(Lock);
+  Wake.wait(guard, [&] { return TurnsDone == part.Turn; });
+  // The head comes before the first row of the run, or alone when no row comes.
+  if (!HeadWritten) {
+    HeadWritten = true;
+    const std::string& head = Formatter.Head();
+    Written = Written && Output.WriteBytes(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+  }
+  const bool written = Written && Output.WriteBytes(part.Out.data(), part.Held);
+  Written = written;
+  part.Held = 0;
   return written;
+}
+
+void TTableWriter::Complete(TPart& part) {
+  Write(part);
+  {
+    std::lock_guard<std::mutex> guard(Lock);
+    for (const TTableFault& fault : part.Faults) FaultList.push_back({RowCount + fault.Row, fault.Column});
+    RowCount += part.Rows;
+    ++TurnsDone;
+  }
+  part.Faults.clear();
+  part.Rows = 0;
+  Wake.notify_all();
+}
+
+bool TTableWriter::Take(const std::uint8_t* data, std::size_t size) {
+  First.Turn = NextTurn++;
+  // A record begun in an earlier write, made whole.
+  if (!Carry.empty()) {
+    while (size > 0) {
+      const std::size_t take = std::min(Needed(Carry.data(), Carry.size()) - Carry.size(), size);
+      Carry.insert(Carry.end(), data, data + take);
+      data += take;
+      size -= take;
+      if (Carry.size() == Needed(Carry.data(), Carry.size())) {
+        Emit(First, Carry.data(), Carry.size());
+        Carry.clear();
+        break;
+      }
+    }
+    // Still a piece: every byte went to it.
+    if (!Carry.empty()) {
+      Complete(First);
+      std::lock_guard<std::mutex> guard(Lock);
+      return Written;
+    }
+  }
+  const std::size_t whole = WholeRecords(data, size);
+  // The second thread takes the records after the middle, where there are enough of them.
+  const bool split = Helper.joinable() && whole >= 2 * Formatter.MostRowBytes();
+  const std::size_t middle = split ? RecordEndAfter(data, whole, whole / 2) : whole;
+  if (middle < whole) {
+    std::unique_lock<std::mutex> guard(Lock);
+    Wake.wait(guard, [this] { return !HasPending; });
+    Pending.assign(data + middle, data + whole);
+    Second.Turn = NextTurn++;
+    HasPending = true;
+    guard.unlock();
+    Wake.notify_all();
+  }
+  FormatRecords(First, data, middle);
+  Carry.assign(data + whole, data + size);
+  Complete(First);
+  std::lock_guard<std::mutex> guard(Lock);
+  return Written;
+}
+
+void TTableWriter::Work() {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> guard(Lock);
+      Wake.wait(guard, [this] { return HasPending || Stop; });
+      if (!HasPending) return;
+    }
+    FormatRecords(Second, Pending.data(), Pending.size());
+    Complete(Second);
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      HasPending = false;
+    }
+    Wake.notify_all();
+  }
+}
+
+bool TTableWriter::Finish() {
+  First.Turn = NextTurn++;
+  Complete(First);  // after every part before it: the head if nothing came
+  std::lock_guard<std::mutex> guard(Lock);
+  return Written && Carry.empty();
 }
 
 }  // namespace qorv
