@@ -168,6 +168,18 @@ const TWriteCase WriteCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, Cp932Writing, testing::ValuesIn(WriteCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(Cp932Grid, IsWhatItsGeneratorWritesAgain) {
+  test::TTempDir dir;
+  const std::string fresh = dir.Path("Cp932Grid.h");
+  const test::TCommandResult result =
+      test::RunCommand(dir, "python3", {QORV_SOURCE_DIR "/engine/table/make-cp932-table.py", fresh});
+  if (result.Status == 127 || result.Status == -1) GTEST_SKIP() << "no python3 here";
+  ASSERT_EQ(result.Status, 0) << result.Stderr;
+  const TBytes kept = test::ReadFile(QORV_SOURCE_DIR "/engine/table/Cp932Grid.h");
+  EXPECT_FALSE(kept.empty());
+  EXPECT_TRUE(test::ReadFile(fresh) == kept) << "run engine/table/make-cp932-table.py again";
+}
+
 // ---- Numbers ---------------------------------------------------------------------------------
 
 struct TNumberCase {
