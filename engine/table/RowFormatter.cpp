@@ -57,12 +57,6 @@ std::string Cp932Name(const std::string& name) {
   return text;
 }
 
-// How the text loop takes a byte, by the row's format: copied as it is (an ASCII character that
-// needs nothing), a space (copied, and trimmed where asked), an ASCII character that makes a CSV
-// or TSV field quoted (copied), or read and written one character at a time (a byte from 80 on,
-// a character JSON escapes).
-enum : std::uint8_t { Plain, Space, Quoting, Slow };
-
 template <TFieldForm Form>
 TDecoded Decode(const std::uint8_t* text, std::size_t left) {
   if constexpr (Form == TFieldForm::Sjis) return DecodeSjis(text, left);
@@ -70,23 +64,35 @@ TDecoded Decode(const std::uint8_t* text, std::size_t left) {
   return DecodeJis(text, left);
 }
 
-enum class TOutput { Utf8, Cp932, Json };
+int PutFor(TRowOutput output, char32_t code, std::uint8_t* out) {
+  switch (output) {
+    case TRowOutput::Cp932: return PutCp932(code, out);
+    case TRowOutput::Json: return PutJsonEscaped(code, out);
+    default: return PutUtf8(code, out);
+  }
+}
 
-template <TOutput Output>
+template <TRowOutput Output>
 int Put(char32_t code, std::uint8_t* out) {
-  if constexpr (Output == TOutput::Cp932) return PutCp932(code, out);
-  if constexpr (Output == TOutput::Json) return PutJsonEscaped(code, out);
+  if constexpr (Output == TRowOutput::Cp932) return PutCp932(code, out);
+  if constexpr (Output == TRowOutput::Json) return PutJsonEscaped(code, out);
   return PutUtf8(code, out);
 }
 
 // The bytes of one field's text read as Unicode, trimmed as asked and written to `out`; `special`
 // set when a character that needs quotes in a CSV or TSV field was written, `bad` when a byte
-// could not be read. A space byte (20) is a space in every code: no trail byte is below 40.
-template <TFieldForm Form, TOutput Output>
-std::size_t PutCharacters(const std::uint8_t* text, std::size_t size, TTableTrim trim,
-                          const std::uint8_t* classes, std::uint8_t* out, bool& special, bool& bad) {
-  if (trim != TTableTrim::None)
+// could not be read. A byte that is a character of its own is written from its entry of `bytes`
+// without a branch; a byte that leads a pair is read with the next. A space byte (20) is a space
+// in every code: no trail byte is below 40.
+template <TFieldForm Form, TRowOutput Output>
+std::size_t PutCharacters(const std::uint8_t* text, std::size_t size, TTableTrim trim, const TByteOut* bytes,
+                          std::uint8_t* out, bool& special, bool& bad) {
+  if (trim != TTableTrim::None) {
+    constexpr std::uint64_t Spaces = 0x2020202020202020;
+    std::uint64_t word;
+    while (size >= 8 && (std::memcpy(&word, text + size - 8, 8), word == Spaces)) size -= 8;
     while (size > 0 && text[size - 1] == ' ') --size;
+  }
   std::size_t i = 0;
   if (trim == TTableTrim::Both) {
     while (i < size) {
@@ -97,49 +103,47 @@ std::size_t PutCharacters(const std::uint8_t* text, std::size_t size, TTableTrim
   }
   std::uint8_t* p = out;
   std::uint8_t* kept = out;
-  const bool keepBlanks = trim == TTableTrim::None;
+  const std::uint8_t trimmed = trim == TTableTrim::None ? 0 : TByteOut::Blank;
+  std::uint8_t flags = 0;
   while (i < size) {
-    const std::uint8_t byte = text[i];
-    switch (classes[byte]) {
-      case Plain:
-        *p++ = byte;
-        ++i;
-        kept = p;
-        break;
-      case Space:
-        *p++ = byte;
-        ++i;
-        if (keepBlanks) kept = p;
-        break;
-      case Quoting:
-        *p++ = byte;
-        ++i;
-        kept = p;
-        special = true;
-        break;
-      default: {
-        const TDecoded read = Decode<Form>(text + i, size - i);
-        i += static_cast<std::size_t>(read.Used);
-        bad |= read.Bad;
-        p += Put<Output>(read.Code, p);
-        if (read.Code != 0x3000 || keepBlanks) kept = p;
-      }
+    const TByteOut& entry = bytes[text[i]];
+    if ((entry.Flags & TByteOut::Lead) != 0) {
+      const TDecoded read = Decode<Form>(text + i, size - i);
+      i += static_cast<std::size_t>(read.Used);
+      bad |= read.Bad;
+      p += Put<Output>(read.Code, p);
+      if (read.Code != 0x3000 || trimmed == 0) kept = p;
+      continue;
     }
+    std::memcpy(p, entry.Bytes, sizeof entry.Bytes);
+    p += entry.Length;
+    kept = (entry.Flags & trimmed) != 0 ? kept : p;
+    flags |= entry.Flags;
+    ++i;
   }
+  special |= (flags & TByteOut::Special) != 0;
+  bad |= (flags & TByteOut::Bad) != 0;
   return static_cast<std::size_t>(kept - out);
 }
 
-template <TOutput Output>
+template <TRowOutput Output>
 std::size_t PutForm(TFieldForm form, const std::uint8_t* text, std::size_t size, TTableTrim trim,
-                    const std::uint8_t* classes, std::uint8_t* out, bool& special, bool& bad) {
+                    const TByteOut (*bytes)[256], std::uint8_t* out, bool& special, bool& bad) {
   switch (form) {
     case TFieldForm::Sjis:
-      return PutCharacters<TFieldForm::Sjis, Output>(text, size, trim, classes, out, special, bad);
+      return PutCharacters<TFieldForm::Sjis, Output>(text, size, trim, bytes[1], out, special, bad);
     case TFieldForm::Euc:
-      return PutCharacters<TFieldForm::Euc, Output>(text, size, trim, classes, out, special, bad);
+      return PutCharacters<TFieldForm::Euc, Output>(text, size, trim, bytes[2], out, special, bad);
     default:
-      return PutCharacters<TFieldForm::Jis, Output>(text, size, trim, classes, out, special, bad);
+      return PutCharacters<TFieldForm::Jis, Output>(text, size, trim, bytes[0], out, special, bad);
   }
+}
+
+// Whether `byte` leads a character of more than one byte in `form`.
+bool LeadsPair(TFieldForm form, int byte) {
+  if (form == TFieldForm::Sjis) return Cp932LeadRows[static_cast<std::size_t>(byte)] >= 0;
+  if (form == TFieldForm::Euc) return byte == 0x8E || byte == 0x8F || (byte >= 0xA1 && byte <= 0xFE);
+  return false;
 }
 
 }  // namespace
@@ -153,15 +157,29 @@ TRowFormatter::TRowFormatter(const TTableOptions& options, const std::vector<TTa
       JsonNumbers(options.JsonNumbers),
       Delimiter(options.Format == TTableFormat::Tsv ? '\t' : ',') {
   const bool json = Format == TTableFormat::JsonLines;
-  for (int byte = 0; byte < 256; ++byte) {
-    const auto c = static_cast<unsigned char>(byte);
-    Classes[byte] = byte >= 0x80                                        ? Slow
-                    : byte == ' '                                       ? Space
-                    : json && (byte < 0x20 || byte == '"' || byte == '\\') ? Slow
-                    : !json && IsCsvSpecial(c, Delimiter)               ? Quoting
-                                                                        : Plain;
+  Output = json ? TRowOutput::Json : Cp932 ? TRowOutput::Cp932 : TRowOutput::Utf8;
+  const TFieldForm forms[3] = {TFieldForm::Jis, TFieldForm::Sjis, TFieldForm::Euc};
+  for (int form = 0; form < 3; ++form) {
+    for (int byte = 0; byte < 256; ++byte) {
+      TByteOut& entry = ByteOut[form][byte];
+      if (LeadsPair(forms[form], byte)) {
+        entry.Flags = TByteOut::Lead;
+        continue;
+      }
+      const auto b = static_cast<std::uint8_t>(byte);
+      const TDecoded read = forms[form] == TFieldForm::Euc && byte >= 0x80 ? TDecoded{Replacement, 1, true}
+                                                                            : DecodeSjis(&b, 1);
+      std::uint8_t put[8];
+      entry.Length = static_cast<std::uint8_t>(PutFor(Output, read.Code, put));
+      std::memcpy(entry.Bytes, put, entry.Length);
+      if (read.Code == 0x20) entry.Flags |= TByteOut::Blank;
+      if (!json && read.Code < 0x80 && IsCsvSpecial(static_cast<unsigned char>(read.Code), Delimiter))
+        entry.Flags |= TByteOut::Special;
+      if (read.Bad) entry.Flags |= TByteOut::Bad;
+    }
   }
-  MostRow = 4;
+  // The text loop stores 8 bytes for each byte it writes.
+  MostRow = 4 + 8;
   for (std::size_t i = 0; i < Fields.size(); ++i) {
     if (json) Fields[i].Key = JsonKey(i < names.size() ? names[i] : std::string());
     // Six bytes at most for each byte: a control character escaped as \u00XX.
@@ -188,12 +206,12 @@ std::size_t TRowFormatter::PutText(const TTableField& field, const std::uint8_t*
   bool special = false;
   if (Format == TTableFormat::JsonLines) {
     out[0] = '"';
-    const std::size_t length = PutForm<TOutput::Json>(field.Form, text, size, Trim, Classes, out + 1, special, bad);
+    const std::size_t length = PutForm<TRowOutput::Json>(field.Form, text, size, Trim, ByteOut, out + 1, special, bad);
     out[length + 1] = '"';
     return length + 2;
   }
-  const std::size_t length = Cp932 ? PutForm<TOutput::Cp932>(field.Form, text, size, Trim, Classes, out, special, bad)
-                                   : PutForm<TOutput::Utf8>(field.Form, text, size, Trim, Classes, out, special, bad);
+  const std::size_t length = Cp932 ? PutForm<TRowOutput::Cp932>(field.Form, text, size, Trim, ByteOut, out, special, bad)
+                                   : PutForm<TRowOutput::Utf8>(field.Form, text, size, Trim, ByteOut, out, special, bad);
   return special ? QuoteCsvFieldInPlace(out, length) : length;
 }
 

@@ -22,6 +22,17 @@ struct TTableField {
   std::string Key;  // JSON Lines: the field's name as a JSON string and a colon, encoded
 };
 
+// What the text loop writes for one byte that is a character of its own, in the row's format and
+// code: up to 6 bytes (a control character escaped as \u00XX), and what the byte is.
+struct TByteOut {
+  enum : std::uint8_t { Blank = 1, Special = 2, Bad = 4, Lead = 8 };
+  std::uint8_t Bytes[6] = {};
+  std::uint8_t Length = 0;
+  std::uint8_t Flags = 0;  // Lead: the byte leads a pair, read with the next
+};
+
+enum class TRowOutput : std::uint8_t { Utf8, Cp932, Json };
+
 class TRowFormatter {
  public:
   // `fields` in the order of the columns, with their names.
@@ -52,7 +63,8 @@ class TRowFormatter {
   bool Cp932;
   bool JsonNumbers;
   char Delimiter;
-  std::uint8_t Classes[256];  // how the text loop takes each byte, by the format
+  TRowOutput Output;
+  TByteOut ByteOut[3][256];  // by form (jis, sjis, euc) and byte
   std::size_t MostRow = 0;
   std::string HeadText;
 };
