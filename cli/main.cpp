@@ -78,15 +78,21 @@ int RunSliceOptions(const qorv::TSliceOptions& slice, const qorv::TConvertOption
                     qorv::TRunAccount& account) {
   if (slice.PlanBytes > 0) {
     std::vector<qorv::TSlicePlan> slices;
-    const qorv::TRunStatus status = qorv::PlanSlices(options.OutputPath, options.InputPath,
-                                                     options.InstructionPath, account, slice.PlanBytes, slices);
+    const qorv::TRunStatus status =
+        options.Table ? qorv::PlanTableSlices(options.OutputPath, options.InputPath, options.InstructionPath, account,
+                                              options.TableOptions, slice.PlanBytes, slices)
+                      : qorv::PlanSlices(options.OutputPath, options.InputPath, options.InstructionPath, account,
+                                         slice.PlanBytes, slices);
     if (status != qorv::TRunStatus::Completed) return 1;
     const std::string lines = qorv::PlanLines(slices);
     return std::fwrite(lines.data(), 1, lines.size(), stdout) == lines.size() && std::fflush(stdout) == 0 ? 0 : 1;
   }
   qorv::TRunCounts counts;
-  const qorv::TRunStatus status = qorv::RunConversion(options.OutputPath, options.InputPath,
-                                                      options.InstructionPath, account, slice.Slice, counts);
+  const qorv::TRunStatus status =
+      options.Table ? qorv::RunTableConversion(options.OutputPath, options.InputPath, options.InstructionPath, account,
+                                               options.TableOptions, slice.Slice, counts)
+                    : qorv::RunConversion(options.OutputPath, options.InputPath, options.InstructionPath, account,
+                                          slice.Slice, counts);
   if (!slice.CountsPath.empty() && !WriteCounts(slice.CountsPath, counts)) {
     std::fprintf(stderr, "qorv-convert: cannot write %s\n", slice.CountsPath.c_str());
     return 1;
@@ -141,11 +147,13 @@ int main(int argc, char** argv) {
     std::fputs("qorv-convert " QORV_VERSION "\n", stdout);
     return 0;
   }
-  // The places of a report and a check count records from the start of the whole file.
-  if (slice.Given && options.Table) {
-    std::fputs("qorv-convert: --table takes a whole file, not a slice\n", stderr);
+  // The rows of a slice vary in length: a slice of a table goes into a part file of its own.
+  if (slice.Given && options.Table && slice.Slice.OutputAt >= 0) {
+    std::fputs("qorv-convert: --table writes a slice into a file of its own, not at an offset\n", stderr);
     return 2;
   }
+  if (options.Table && !ReadTableColumns(options)) return 2;
+  // The places of a report and a check count records from the start of the whole file.
   if (slice.Given && (options.Check || !options.ReportPath.empty())) {
     std::fputs("qorv-convert: --check and --report take a whole file, not a slice\n", stderr);
     return 2;
@@ -160,7 +168,6 @@ int main(int argc, char** argv) {
     }
     account.UseMap(&map);
   }
-  if (options.Table && !ReadTableColumns(options)) return 2;
   if (!options.ReportPath.empty()) {
     const std::string& report = options.ReportPath;
     if (SameFile(report, options.InstructionPath) || SameFile(report, options.InputPath) ||

@@ -49,4 +49,15 @@ TRunStatus RunTableConversion(std::string_view outputPath, std::string_view inpu
                               std::string_view instructionPath, TRunHost& host,
                               const TTableOptions& table);
 
+// A table run over a slice of the input (TRunSlice), into an output of its own (a slice of a
+// table cannot be placed in the one output: rows vary in length), giving its counts.
+TRunStatus RunTableConversion(std::string_view outputPath, std::string_view inputPath,
+                              std::string_view instructionPath, TRunHost& host, const TTableOptions& table,
+                              const TRunSlice& slice, TRunCounts& counts);
+
+// PlanSlices for table runs: the map checked too, and every slice's output place unknown (-1).
+TRunStatus PlanTableSlices(std::string_view outputPath, std::string_view inputPath,
+                           std::string_view instructionPath, TRunHost& host, const TTableOptions& table,
+                           std::int64_t sliceBytes, std::vector<TSlicePlan>& slices);
+
 }  // namespace qorv

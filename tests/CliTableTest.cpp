@@ -69,7 +69,7 @@ const TWrongCase WrongCases[] = {
     {"TrimWithoutTable", {"--trim", "both"}},
     {"NoHeaderWithoutTable", {"--no-header"}},
     {"TableOfACheck", {"--table", "csv", "--map", "MAP", "--check"}},
-    {"TableOfASlice", {"--table", "csv", "--map", "MAP", "--slice", "0:"}},
+    {"TableSliceAtAnOffset", {"--table", "csv", "--map", "MAP", "--slice", "0:", "--output-at", "0"}},
     {"MapThatIsNoMap", {"--table", "csv", "--map", "/dev/null"}},
 };
 

@@ -163,7 +163,7 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   counts.End = loop.End == TLoopEnd::Finished ? TRunEnd::Finished : TRunEnd::LaterReadFailed;
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
   if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(loop.FaultOffset));
-  if (run.Table != nullptr) run.Table->ShowFaults(host);
+  if (run.Table != nullptr) run.Table->ShowFaults(host, slice.From / instructions.RecordLength);
   // A stopped run leaves the progress where the stop found it.
   if (loop.End == TLoopEnd::Stopped)
     host.ShowRunMessage(MsgRunStopped);
@@ -187,11 +187,25 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
 TRunStatus RunTableConversion(std::string_view outputPath, std::string_view inputPath,
                               std::string_view instructionPath, TRunHost& host,
                               const TTableOptions& table) {
+  TRunCounts counts;
+  return RunTableConversion(outputPath, inputPath, instructionPath, host, table, TRunSlice{}, counts);
+}
+
+TRunStatus RunTableConversion(std::string_view outputPath, std::string_view inputPath,
+                              std::string_view instructionPath, TRunHost& host, const TTableOptions& table,
+                              const TRunSlice& slice, TRunCounts& counts) {
   TRunSettings settings;
   settings.Table = &table;
   if (table.OneThread) settings.Loop.Threads = TThreads::Never;
-  TRunCounts counts;
-  return RunConversion(outputPath, inputPath, instructionPath, host, settings, TRunSlice{}, counts);
+  return RunConversion(outputPath, inputPath, instructionPath, host, settings, slice, counts);
+}
+
+TRunStatus PlanTableSlices(std::string_view outputPath, std::string_view inputPath,
+                           std::string_view instructionPath, TRunHost& host, const TTableOptions& table,
+                           std::int64_t sliceBytes, std::vector<TSlicePlan>& slices) {
+  TRunSettings settings;
+  settings.Table = &table;
+  return PlanSlices(outputPath, inputPath, instructionPath, host, settings, sliceBytes, slices);
 }
 
 TRunStatus CheckConversion(std::string_view inputPath, std::string_view instructionPath,
@@ -204,9 +218,15 @@ TRunStatus CheckConversion(std::string_view inputPath, std::string_view instruct
 TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
                       std::string_view instructionPath, TRunHost& host, std::int64_t sliceBytes,
                       std::vector<TSlicePlan>& slices) {
+  return PlanSlices(outputPath, inputPath, instructionPath, host, TRunSettings{}, sliceBytes, slices);
+}
+
+TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
+                      std::string_view instructionPath, TRunHost& host, const TRunSettings& settings,
+                      std::int64_t sliceBytes, std::vector<TSlicePlan>& slices) {
   slices.clear();
   TOpenedRun run;
-  if (!OpenRun(outputPath, inputPath, instructionPath, host, TRunSlice{}, TRunSettings{}, run))
+  if (!OpenRun(outputPath, inputPath, instructionPath, host, TRunSlice{}, settings, run))
     return TRunStatus::Failed;
   // The runs of the slices write into the output side by side without emptying it.
   if (!run.Output.Empty()) return host.ShowRunMessage(MsgOutputWriteFailed), TRunStatus::Failed;
@@ -215,13 +235,13 @@ TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
   // Input without a size (a pipe), and records after descriptor words, are one slice, read to
   // the end.
   if (!run.Input.Seekable() || instructions.RecordFormat != 'f') {
-    slices.push_back({0, -1, -1, instructions.Selector.Enabled == '1' ? -1 : 0});
+    slices.push_back({0, -1, -1, instructions.Selector.Enabled == '1' || run.Table != nullptr ? -1 : 0});
     return TRunStatus::Completed;
   }
   auto plan = std::make_unique<TBlockPlan>();
   PlanBlocks(instructions, *plan);
   const std::int64_t outputLength = plan->OutputLength;
-  const bool placed = instructions.Selector.Enabled != '1';
+  const bool placed = instructions.Selector.Enabled != '1' && run.Table == nullptr;
   const std::int64_t size = run.Input.Size();
   const std::int64_t perSlice = std::max<std::int64_t>(1, (sliceBytes + recordLength / 2) / recordLength);
   std::int64_t first = 0;  // record number of the slice's first record

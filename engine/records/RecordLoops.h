@@ -87,6 +87,12 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
                          std::string_view instructionPath, TRunHost& host,
                          const TRunSettings& settings, const TRunSlice& slice, TRunCounts& counts);
 
+// PlanSlices with the settings of the runs of the slices (a table's map checked, and no slice
+// placed in the output: rows vary in length).
+TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
+                      std::string_view instructionPath, TRunHost& host, const TRunSettings& settings,
+                      std::int64_t sliceBytes, std::vector<TSlicePlan>& slices);
+
 // The progress position after `recordsRead` records of `recordLength` bytes of an input of
 // `inputLength` bytes; none (-1) for an input without a size, such as a pipe.
 int ProgressAt(std::int64_t recordsRead, std::int64_t recordLength, std::int64_t inputLength);

@@ -36,7 +36,7 @@ void TTableRun::Start(TOutputFile& output, const TLoopOptions& loop) {
 
 bool TTableRun::Finish() { return Writer == nullptr || Writer->Finish(); }
 
-void TTableRun::ShowFaults(TRunHost& host) const {
+void TTableRun::ShowFaults(TRunHost& host, std::int64_t firstRecord) const {
   if (Writer == nullptr) return;
   // Without a selector, row n is record n of a fixed-length file.
   const bool recordsKnown = Instructions->RecordFormat == 'f' && Instructions->Selector.Enabled != '1';
@@ -44,8 +44,8 @@ void TTableRun::ShowFaults(TRunHost& host) const {
     TMessagePlace place;
     place.Kind = TPlaceKind::Field;
     if (recordsKnown) {
-      place.Record = fault.Row + 1;
-      place.Offset = fault.Row * Instructions->RecordLength;
+      place.Record = firstRecord + fault.Row + 1;
+      place.Offset = (firstRecord + fault.Row) * Instructions->RecordLength;
     }
     place.Entry = &Instructions->Entries[static_cast<std::size_t>(Entries[fault.Column])];
     std::string text(MsgTableUndecodable);

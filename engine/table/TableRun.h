@@ -26,8 +26,9 @@ class TTableRun {
   void Start(TOutputFile& output, const TLoopOptions& loop);
   // After the loop: every row written; false when a write failed.
   bool Finish();
-  // One warning per field value that held what cannot be read, in row order.
-  void ShowFaults(TRunHost& host) const;
+  // One warning per field value that held what cannot be read, in row order; the run's first
+  // record is record `firstRecord` (0-based) of the file.
+  void ShowFaults(TRunHost& host, std::int64_t firstRecord) const;
 
  private:
   const TTableOptions& Options;
