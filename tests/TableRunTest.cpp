@@ -84,6 +84,29 @@ TEST(TableRun, CsvRowsAndTheWarningOfAnUnreadablePair) {
   EXPECT_EQ(run.Messages[1], test::SummaryText(2, 2));
 }
 
+// A slice of the file: its own rows and head, the warning's record counted from the file's start.
+TEST(TableRun, SliceCountsRecordsFromTheFilesStart) {
+  TTempDir dir;
+  dir.Write("inst.txt", Instructions);
+  dir.Write("in.dat", TwoRecords);
+  test::TPlaceRecordingHost host;
+  TRunSlice slice;
+  slice.From = 11;
+  TRunCounts counts;
+  TTableOptions options = Options(TTableFormat::Csv);
+  options.Header = false;
+  EXPECT_EQ(RunTableConversion(dir.Path("out.csv"), dir.Path("in.dat"), dir.Path("inst.txt"), host, options, slice,
+                               counts),
+            TRunStatus::Completed);
+  const TBytes output = test::ReadFile(dir.Path("out.csv"));
+  EXPECT_EQ(std::string(output.begin(), output.end()), "\"A,C\",\xEF\xBF\xBD亜,\r\n");
+  ASSERT_EQ(host.Messages.size(), 2u);
+  EXPECT_EQ(host.Messages[0],
+            "Unicodeにできない文字があります。U+FFFDとみなします。（項目 KANJI） | field record 2 offset 11 "
+            "columns 5-8");
+  EXPECT_EQ(counts.RecordsWritten, 1);
+}
+
 TEST(TableRun, JsonLinesAndNumbers) {
   TTableOptions options = Options(TTableFormat::JsonLines);
   EXPECT_EQ(RunTable(Instructions, TwoRecords, options).Output,
@@ -162,6 +185,23 @@ const TRefusalCase RefusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RefusedMap, testing::ValuesIn(RefusalCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A record after descriptor words whose fields widen past what a descriptor holds is refused
+// before the output is touched: the rows are cut from the records by their descriptors.
+TEST(TableRun, VariableRecordsTooLongForTheirDescriptor) {
+  // A line end lets the run write such records; a table does not use it.
+  std::string instructions = "limits=host\nformat=rdw\ncode=LF\nlength=32760\n";
+  // 4,000 fields of 8 bytes, each written as 20 characters: 80,000 bytes.
+  for (int column = 1; column <= 32000; column += 8)
+    instructions += std::to_string(column) + "," + std::to_string(column + 7) + ",bin,string\n";
+  const std::string map = "field,input_start,input_end,output_start,output_end,code,target,decimals\n"
+                          "B,1,8,1,20,bin,string,0\n";
+  const TTableRunResult run =
+      RunTable(instructions, {0, 5, 0, 0, 1}, Options(TTableFormat::Csv, map), TThreads::Never, "keep me\n");
+  EXPECT_EQ(run.Status, TRunStatus::Failed);
+  EXPECT_EQ(run.Output, "keep me\n");
+  EXPECT_EQ(run.Messages, std::vector<std::string>{"出力レコードが65535バイトを超えることがあり、表に書けません。"});
+}
 
 // Records after descriptor words: a field past a short record's end is null, a number the record
 // cuts is null, a text field the record ends inside holds its bytes.

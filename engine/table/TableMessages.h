@@ -17,6 +17,8 @@ inline constexpr std::string_view MsgTableOutputOutsideRecord =
     "の項目の出力位置が出力レコードの外にあります。";
 inline constexpr std::string_view MsgTableBinaryField =
     "の項目は変換後がバイナリのデータで、表に書けません。";
+inline constexpr std::string_view MsgTableRecordTooLong =
+    "出力レコードが65535バイトを超えることがあり、表に書けません。";
 inline constexpr std::string_view MsgTableMapEmpty = "フィールド対応表に表に書く項目がありません。";
 
 // A field value that held bytes that cannot be read as Unicode, a field fault: the text, then the

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "records/BlockPlan.h"
+#include "records/RangePlan.h"
+#include "records/VariableRecords.h"
 #include "table/TableMap.h"
 #include "table/TableMessages.h"
 
@@ -19,6 +21,12 @@ bool TTableRun::Prepare(TConvInstructions& instructions, TRunHost& host) {
   PlanBlocks(instructions, *plan);
   const auto outputLength = static_cast<std::size_t>(plan->OutputLength);
   RecordLength = instructions.RecordFormat == 'f' ? outputLength : 0;
+  // Each record reaches the rows after its record descriptor word, whose two bytes hold 65535.
+  if (RecordLength == 0) {
+    std::vector<TRangePlan> plans;
+    for (const TConvEntry& entry : instructions.Entries) plans.push_back(PlanRange(entry, instructions.CaseOption));
+    if (LongestOutputRecord(instructions, plans) > 0xFFFF) return host.ShowRunMessage(MsgTableRecordTooLong), false;
+  }
   const std::string refused = PlaceTableFields(instructions, outputLength, Options.Columns, Fields, Entries);
   if (!refused.empty()) return host.ShowRunMessage(refused), false;
   std::vector<std::string> names;
