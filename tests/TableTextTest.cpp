@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ TEST(Decoding, EveryEucPairIsItsShiftJisPair) {
 // Each character the grid reads is written back by code page 932 as a code that reads as it.
 TEST(Cp932Writing, EveryCharacterOfTheGridComesBack) {
   for (const TCp932Code& entry : Cp932Codes) {
-    std::uint8_t out[4];
+    std::uint8_t out[4] = {};
     ASSERT_EQ(PutCp932(entry.Unicode, out), 2);
     EXPECT_EQ(static_cast<std::uint32_t>(DecodeSjis(out, 2).Code), entry.Unicode);
   }
@@ -147,7 +148,7 @@ std::ostream& operator<<(std::ostream& out, const TWriteCase& c) { return out <<
 class Cp932Writing : public testing::TestWithParam<TWriteCase> {};
 
 TEST_P(Cp932Writing, WritesTheCodeWindowsWrites) {
-  std::uint8_t out[4];
+  std::uint8_t out[4] = {};
   const int length = PutCp932(GetParam().Unicode, out);
   EXPECT_EQ(test::HexString(TBytes(out, out + length)), test::HexString(Hex(GetParam().Bytes)));
 }
@@ -196,12 +197,13 @@ class NumberNormalising : public testing::TestWithParam<TNumberCase> {};
 TEST_P(NumberNormalising, KeepsEveryDigitThatCounts) {
   const TNumberCase& c = GetParam();
   const std::string fixed = c.Fixed;
-  std::vector<std::uint8_t> out(fixed.size() + 2);
+  std::vector<std::uint8_t> out(fixed.size() + 2 + NumberSlack);
   const TNumberText number =
       NormaliseNumber(reinterpret_cast<const std::uint8_t*>(fixed.data()), fixed.size(), out.data());
   EXPECT_EQ(number.Form, c.Form);
-  if (c.Form == TNumberForm::Number)
+  if (c.Form == TNumberForm::Number) {
     EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(number.Length)), c.Text);
+  }
 }
 
 const TNumberCase NumberCases[] = {
@@ -229,6 +231,29 @@ const TNumberCase NumberCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, NumberNormalising, testing::ValuesIn(NumberCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The short numbers' loop without branches gives what the plain loop gives, on texts of numbers
+// and of near misses, of every length up to past its limit.
+TEST(NumberNormalising, ShortLoopIsThePlainLoop) {
+  std::mt19937 random(18);
+  const std::string alphabets[] = {"0000123456789", "00009.", "0.-+", "0123456789.-+ a"};
+  for (int round = 0; round < 200000; ++round) {
+    const std::string& alphabet = alphabets[round % 4];
+    std::string text(random() % 36, '0');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    if (round % 3 == 0 && !text.empty()) text[0] = '-';
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::vector<std::uint8_t> fast(text.size() + 2 + NumberSlack), plain(text.size() + 2);
+    const TNumberText a = NormaliseNumber(bytes, text.size(), fast.data());
+    const TNumberText b = NormalisePlainNumber(bytes, text.size(), plain.data());
+    ASSERT_EQ(a.Form, b.Form) << text;
+    if (a.Form == TNumberForm::Number) {
+      ASSERT_EQ(std::string(fast.begin(), fast.begin() + static_cast<std::ptrdiff_t>(a.Length)),
+                std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(b.Length)))
+          << text;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace qorv
