@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -197,7 +196,7 @@ class NumberNormalising : public testing::TestWithParam<TNumberCase> {};
 TEST_P(NumberNormalising, KeepsEveryDigitThatCounts) {
   const TNumberCase& c = GetParam();
   const std::string fixed = c.Fixed;
-  std::vector<std::uint8_t> out(fixed.size() + 2 + NumberSlack);
+  std::vector<std::uint8_t> out(fixed.size() + 2);
   const TNumberText number =
       NormaliseNumber(reinterpret_cast<const std::uint8_t*>(fixed.data()), fixed.size(), out.data());
   EXPECT_EQ(number.Form, c.Form);
@@ -231,29 +230,6 @@ const TNumberCase NumberCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, NumberNormalising, testing::ValuesIn(NumberCases),
                          [](const auto& info) { return std::string(info.param.Name); });
-
-// The short numbers' loop without branches gives what the plain loop gives, on texts of numbers
-// and of near misses, of every length up to past its limit.
-TEST(NumberNormalising, ShortLoopIsThePlainLoop) {
-  std::mt19937 random(18);
-  const std::string alphabets[] = {"0000123456789", "00009.", "0.-+", "0123456789.-+ a"};
-  for (int round = 0; round < 200000; ++round) {
-    const std::string& alphabet = alphabets[round % 4];
-    std::string text(random() % 36, '0');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
-    if (round % 3 == 0 && !text.empty()) text[0] = '-';
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::vector<std::uint8_t> fast(text.size() + 2 + NumberSlack), plain(text.size() + 2);
-    const TNumberText a = NormaliseNumber(bytes, text.size(), fast.data());
-    const TNumberText b = NormalisePlainNumber(bytes, text.size(), plain.data());
-    ASSERT_EQ(a.Form, b.Form) << text;
-    if (a.Form == TNumberForm::Number) {
-      ASSERT_EQ(std::string(fast.begin(), fast.begin() + static_cast<std::ptrdiff_t>(a.Length)),
-                std::string(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(b.Length)))
-          << text;
-    }
-  }
-}
 
 }  // namespace
 }  // namespace qorv

@@ -178,12 +178,12 @@ TRowFormatter::TRowFormatter(const TTableOptions& options, const std::vector<TTa
       if (read.Bad) entry.Flags |= TByteOut::Bad;
     }
   }
-  // The text loop stores the 6 bytes of a byte's entry whatever it writes of them.
+  // The text loop stores 8 bytes for each byte it writes.
   MostRow = 4 + 8;
   for (std::size_t i = 0; i < Fields.size(); ++i) {
     if (json) Fields[i].Key = JsonKey(i < names.size() ? names[i] : std::string());
     // Six bytes at most for each byte: a control character escaped as \u00XX.
-    MostRow += Fields[i].Length * 6 + Fields[i].Key.size() + 8 + (Fields[i].Form == TFieldForm::Number ? NumberSlack : 0);
+    MostRow += Fields[i].Length * 6 + Fields[i].Key.size() + 8;
   }
   if (json) return;
   if (options.Encoding == TTableEncoding::Utf8Bom) HeadText = "\xEF\xBB\xBF";
