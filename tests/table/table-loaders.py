@@ -14,7 +14,6 @@ QORV_REQUIRE_TABLE_LOADERS is set. Usage: table-loaders.py QORV_COPYBOOK QORV_CO
 """
 import csv
 import glob
-import io
 import os
 import shutil
 import subprocess
