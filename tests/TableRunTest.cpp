@@ -217,14 +217,20 @@ TEST(TableRun, VariableLengthRecords) {
     const TBytes framed = rdw(record);
     input.insert(input.end(), framed.begin(), framed.end());
   }
+  const std::string expected =
+      "{\"NAME\":\"AB\",\"KANJI\":\"亜\",\"AMOUNT\":\"-8.90\"}\n"
+      "{\"NAME\":\"ABCD\",\"KANJI\":\"亜\",\"AMOUNT\":null}\n"
+      "{\"NAME\":\"AB\",\"KANJI\":null,\"AMOUNT\":null}\n"
+      "{\"NAME\":null,\"KANJI\":null,\"AMOUNT\":null}\n";
   const TTableRunResult run =
       RunTable(std::string("format=rdw\ncode=CR,LF\n") + Instructions, input, Options(TTableFormat::JsonLines));
-  EXPECT_EQ(run.Output,
-            "{\"NAME\":\"AB\",\"KANJI\":\"亜\",\"AMOUNT\":\"-8.90\"}\n"
-            "{\"NAME\":\"ABCD\",\"KANJI\":\"亜\",\"AMOUNT\":null}\n"
-            "{\"NAME\":\"AB\",\"KANJI\":null,\"AMOUNT\":null}\n"
-            "{\"NAME\":null,\"KANJI\":null,\"AMOUNT\":null}\n");
+  EXPECT_EQ(run.Output, expected);
   EXPECT_EQ(run.Status, TRunStatus::Completed);
+  // The same records in one block after a block descriptor word.
+  TBytes block{static_cast<std::uint8_t>((input.size() + 4) >> 8), static_cast<std::uint8_t>(input.size() + 4), 0, 0};
+  block.insert(block.end(), input.begin(), input.end());
+  EXPECT_EQ(RunTable(std::string("format=bdw\n") + Instructions, block, Options(TTableFormat::JsonLines)).Output,
+            expected);
 }
 
 // Records after descriptor words of up to 9,000 bytes, many longer than a block of 4,096: one
