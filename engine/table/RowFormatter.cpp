@@ -2,6 +2,7 @@
 
 #include "table/RowFormatter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CsvText.h"
@@ -232,38 +233,60 @@ std::size_t TRowFormatter::PutNumber(const TTableField& field, const std::uint8_
   return number.Length + 2;
 }
 
-std::size_t TRowFormatter::Row(const std::uint8_t* record, std::size_t length, std::uint8_t* out,
-                               std::vector<std::uint32_t>& faulty) const {
-  const bool json = Format == TTableFormat::JsonLines;
+template <TRowOutput Output>
+std::size_t TRowFormatter::RowOf(const std::uint8_t* record, std::size_t length, std::uint8_t* out,
+                                 std::vector<std::uint32_t>& faulty) const {
+  constexpr bool json = Output == TRowOutput::Json;
   std::uint8_t* p = out;
-  if (json) *p++ = '{';
+  if constexpr (json) *p++ = '{';
   for (std::size_t i = 0; i < Fields.size(); ++i) {
     const TTableField& field = Fields[i];
     if (i > 0) *p++ = static_cast<std::uint8_t>(json ? ',' : Delimiter);
-    if (json) {
+    if constexpr (json) {
       std::memcpy(p, field.Key.data(), field.Key.size());
       p += field.Key.size();
     }
     bool bad = false;
     // A field past the end of a short record is empty, and a number the record cuts too; a text
     // field the record ends inside holds the bytes it has.
-    if (field.Start >= length || (field.Form == TFieldForm::Number && field.Start + field.Length > length)) {
+    if (field.Form == TFieldForm::Number) {
+      p += field.Start + field.Length > length ? PutEmpty(p)
+                                               : PutNumber(field, record + field.Start, field.Length, p, bad);
+    } else if (field.Start >= length) {
       p += PutEmpty(p);
-    } else if (field.Form == TFieldForm::Number) {
-      p += PutNumber(field, record + field.Start, field.Length, p, bad);
     } else {
-      const std::size_t size = field.Start + field.Length > length ? length - field.Start : field.Length;
-      p += PutText(field, record + field.Start, size, p, bad);
+      const std::size_t size = std::min(field.Length, length - field.Start);
+      bool special = false;
+      if constexpr (json) {
+        *p = '"';
+        const std::size_t written =
+            PutForm<Output>(field.Form, record + field.Start, size, Trim, ByteOut, p + 1, special, bad);
+        p[written + 1] = '"';
+        p += written + 2;
+      } else {
+        const std::size_t written =
+            PutForm<Output>(field.Form, record + field.Start, size, Trim, ByteOut, p, special, bad);
+        p += special ? QuoteCsvFieldInPlace(p, written) : written;
+      }
     }
     if (bad) faulty.push_back(static_cast<std::uint32_t>(i));
   }
-  if (json) {
+  if constexpr (json) {
     *p++ = '}';
   } else {
     *p++ = '\r';
   }
   *p++ = '\n';
   return static_cast<std::size_t>(p - out);
+}
+
+std::size_t TRowFormatter::Row(const std::uint8_t* record, std::size_t length, std::uint8_t* out,
+                               std::vector<std::uint32_t>& faulty) const {
+  switch (Output) {
+    case TRowOutput::Json: return RowOf<TRowOutput::Json>(record, length, out, faulty);
+    case TRowOutput::Cp932: return RowOf<TRowOutput::Cp932>(record, length, out, faulty);
+    default: return RowOf<TRowOutput::Utf8>(record, length, out, faulty);
+  }
 }
 
 }  // namespace qorv

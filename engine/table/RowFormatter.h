@@ -56,6 +56,9 @@ class TRowFormatter {
   std::size_t PutNumber(const TTableField& field, const std::uint8_t* text, std::size_t size,
                         std::uint8_t* out, bool& bad) const;
   std::size_t PutEmpty(std::uint8_t* out) const;
+  template <TRowOutput Output>
+  std::size_t RowOf(const std::uint8_t* record, std::size_t length, std::uint8_t* out,
+                    std::vector<std::uint32_t>& faulty) const;
 
   std::vector<TTableField> Fields;
   TTableFormat Format;
