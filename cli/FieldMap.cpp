@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "CsvText.h"
+#include "Csv.h"
+#include "FieldMapColumns.h"
 
 namespace qorv {
 namespace {
 
-int ColumnOf(const std::vector<std::string>& header, const char* name) {
+int ColumnOf(const std::vector<std::string>& header, TFieldMapColumn column) {
+  const std::string_view name = FieldMapColumnNames[column];
   for (std::size_t i = 0; i < header.size(); ++i)
     if (header[i] == name) return static_cast<int>(i);
   return -1;
@@ -24,9 +26,9 @@ bool TFieldMap::Read(const std::string& path) {
   std::string line;
   if (!file || !std::getline(file, line)) return false;
   const std::vector<std::string> header = SplitCsvLine(line);
-  const int name = ColumnOf(header, "field");
-  const int start = ColumnOf(header, "input_start");
-  const int end = ColumnOf(header, "input_end");
+  const int name = ColumnOf(header, MapField);
+  const int start = ColumnOf(header, MapInputStart);
+  const int end = ColumnOf(header, MapInputEnd);
   if (name < 0 || start < 0 || end < 0) return false;
   const auto needed = static_cast<std::size_t>(std::max({name, start, end}));
   while (std::getline(file, line)) {

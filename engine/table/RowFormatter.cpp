@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CsvText.h"
+#include "Csv.h"
 #include "table/TableNumber.h"
 #include "table/UnicodeText.h"
 

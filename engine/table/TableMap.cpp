@@ -4,8 +4,9 @@
 
 #include <cstring>
 
-#include "CsvText.h"
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
+#include "Csv.h"
+#include "FieldMapColumns.h"
 #include "table/TableMessages.h"
 
 namespace qorv {
@@ -45,9 +46,8 @@ bool Same(const char* code, const std::string& name) {
 
 bool ReadTableMap(std::string_view text, std::vector<TTableColumn>& columns, std::string& error) {
   columns.clear();
-  static constexpr std::string_view Needed[] = {"field", "input_start", "input_end", "output_start",
-                                                "output_end", "code", "target"};
-  int at[7];
+  // Where each column a table needs stands in the map: every one before the decimals.
+  int at[MapDecimals];
   std::int32_t line = 0;
   bool headerRead = false;
   while (!text.empty()) {
@@ -57,28 +57,31 @@ bool ReadTableMap(std::string_view text, std::vector<TTableColumn>& columns, std
     ++line;
     const std::vector<std::string> fields = SplitCsvLine(lineText);
     if (!headerRead) {
-      for (int i = 0; i < 7; ++i) {
-        at[i] = ColumnOf(fields, Needed[i]);
-        if (at[i] < 0) return error = "the header names no " + std::string(Needed[i]), false;
+      for (int i = 0; i < MapDecimals; ++i) {
+        const std::string_view name = FieldMapColumnNames[i];
+        at[i] = ColumnOf(fields, name);
+        if (at[i] < 0) return error = "the header names no " + std::string(name), false;
       }
       headerRead = true;
       continue;
     }
     if (lineText.empty() || lineText == "\r") continue;
-    const auto field = [&](int i) -> const std::string& {
+    const auto field = [&](TFieldMapColumn i) -> const std::string& {
       static const std::string None;
       const auto index = static_cast<std::size_t>(at[i]);
       return index < fields.size() ? fields[index] : None;
     };
     // A field copied unchanged has no target: it is no column of the table.
-    if (field(6).empty()) continue;
+    if (field(MapTarget).empty()) continue;
     TTableColumn column;
-    column.Name = field(0);
-    column.Code = field(5);
-    column.Target = field(6);
+    column.Name = field(MapField);
+    column.Code = field(MapCode);
+    column.Target = field(MapTarget);
     column.Line = line;
-    if (!ReadPosition(field(1), column.InputStart) || !ReadPosition(field(2), column.InputEnd) ||
-        !ReadPosition(field(3), column.OutputStart) || !ReadPosition(field(4), column.OutputEnd))
+    if (!ReadPosition(field(MapInputStart), column.InputStart) ||
+        !ReadPosition(field(MapInputEnd), column.InputEnd) ||
+        !ReadPosition(field(MapOutputStart), column.OutputStart) ||
+        !ReadPosition(field(MapOutputEnd), column.OutputEnd))
       return error = "line " + std::to_string(line) + " holds no column numbers", false;
     columns.push_back(std::move(column));
   }

@@ -4,9 +4,9 @@
 
 #include <thread>
 
+#include "instructions/OutputRecord.h"
+#include "instructions/RecordRules.h"
 #include "records/BlockPlan.h"
-#include "records/RangePlan.h"
-#include "records/VariableRecords.h"
 #include "table/TableMap.h"
 #include "table/TableMessages.h"
 
@@ -20,13 +20,10 @@ bool TTableRun::Prepare(TConvInstructions& instructions, TRunHost& host) {
   auto plan = std::make_unique<TBlockPlan>();
   PlanBlocks(instructions, *plan);
   const auto outputLength = static_cast<std::size_t>(plan->OutputLength);
-  RecordLength = instructions.RecordFormat == 'f' ? outputLength : 0;
+  RecordLength = IsVariableLength(instructions) ? 0 : outputLength;
   // Each record reaches the rows after its record descriptor word, whose two bytes hold 65535.
-  if (RecordLength == 0) {
-    std::vector<TRangePlan> plans;
-    for (const TConvEntry& entry : instructions.Entries) plans.push_back(PlanRange(entry, instructions.CaseOption));
-    if (LongestOutputRecord(instructions, plans) > 0xFFFF) return host.ShowRunMessage(MsgTableRecordTooLong), false;
-  }
+  if (RecordLength == 0 && LongestOutputRecord(instructions) > 0xFFFF)
+    return host.ShowRunMessage(MsgTableRecordTooLong), false;
   const std::string refused = PlaceTableFields(instructions, outputLength, Options.Columns, Fields, Entries);
   if (!refused.empty()) return host.ShowRunMessage(refused), false;
   std::vector<std::string> names;
@@ -47,7 +44,7 @@ bool TTableRun::Finish() { return Writer == nullptr || Writer->Finish(); }
 void TTableRun::ShowFaults(TRunHost& host, std::int64_t firstRecord) const {
   if (Writer == nullptr) return;
   // Without a selector, row n is record n of a fixed-length file.
-  const bool recordsKnown = Instructions->RecordFormat == 'f' && Instructions->Selector.Enabled != '1';
+  const bool recordsKnown = !IsVariableLength(*Instructions) && !IsSelective(*Instructions);
   for (const TTableFault& fault : Writer->Faults()) {
     TMessagePlace place;
     place.Kind = TPlaceKind::Field;

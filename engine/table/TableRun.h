@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Engine.h"
+#include "RunSettings.h"
 #include "TableOptions.h"
 #include "files/FileIO.h"
-#include "records/RecordLoops.h"
 #include "table/RowFormatter.h"
 #include "table/TableWriter.h"
 

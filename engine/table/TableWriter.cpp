@@ -6,10 +6,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "Limits.h"
+
 namespace qorv {
 namespace {
 
-constexpr std::size_t DescriptorBytes = 4;
+// The record descriptor word before each record of a variable-length run, as a size.
+constexpr auto RdwBytes = static_cast<std::size_t>(DescriptorBytes);
 constexpr std::size_t WriteBytesAtOnce = std::size_t{256} << 10;
 
 }  // namespace
@@ -39,14 +42,14 @@ TTableWriter::~TTableWriter() {
 
 std::size_t TTableWriter::Needed(const std::uint8_t* head, std::size_t held) const {
   if (RecordLength > 0) return RecordLength;
-  if (held < DescriptorBytes) return DescriptorBytes;
-  return std::max(DescriptorBytes, static_cast<std::size_t>(head[0] << 8 | head[1]));
+  if (held < RdwBytes) return RdwBytes;
+  return std::max(RdwBytes, static_cast<std::size_t>(head[0] << 8 | head[1]));
 }
 
 std::size_t TTableWriter::WholeRecords(const std::uint8_t* data, std::size_t size) const {
   if (RecordLength > 0) return size - size % RecordLength;
   std::size_t at = 0;
-  while (size - at >= DescriptorBytes && size - at >= Needed(data + at, size - at)) at += Needed(data + at, size - at);
+  while (size - at >= RdwBytes && size - at >= Needed(data + at, size - at)) at += Needed(data + at, size - at);
   return at;
 }
 
@@ -59,8 +62,8 @@ std::size_t TTableWriter::RecordEndAfter(const std::uint8_t* data, std::size_t w
 
 void TTableWriter::Emit(TPart& part, const std::uint8_t* record, std::size_t size) {
   if (RecordLength == 0) {
-    record += DescriptorBytes;
-    size -= DescriptorBytes;
+    record += RdwBytes;
+    size -= RdwBytes;
   }
   part.Faulty.clear();
   part.Held += Formatter.Row(record, size, part.Out.data() + part.Held, part.Faulty);

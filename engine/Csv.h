@@ -1,6 +1,8 @@
-// Delimited text (CSV, and TSV with a tab between fields) written and read the one way the whole
-// project does it: a field is enclosed in quotes only when it holds the delimiter, a quote, CR or
-// LF, and a quote inside it is doubled.
+// CSV fields as the report of qorv-convert, the table of its --check, the field map of
+// qorv-copybook and the tables of qorv-convert --table write them (TSV the same way with a tab
+// between fields), and as qorv-convert reads that map back: one rule for all of them. A field is
+// enclosed in quotes only when it holds the delimiter, a quote, CR or LF, and a quote inside it is
+// doubled.
 #pragma once
 
 #include <algorithm>
@@ -47,10 +49,9 @@ inline std::string CsvField(std::string_view text, char delimiter = ',') {
   return quoted;
 }
 
-// The fields of one line (its line end taken off, a CR before it dropped); a quoted field may hold
-// delimiters and doubled quotes.
-inline std::vector<std::string> SplitCsvLine(std::string_view line, char delimiter = ',') {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+// The fields of one line; a quoted field may hold commas and doubled quotes. A carriage return
+// outside quotes is dropped, so lines ended by CR LF read as those ended by LF.
+inline std::vector<std::string> SplitCsvLine(std::string_view line) {
   std::vector<std::string> fields(1);
   bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -66,9 +67,9 @@ inline std::vector<std::string> SplitCsvLine(std::string_view line, char delimit
       }
     } else if (c == '"') {
       quoted = true;
-    } else if (c == delimiter) {
+    } else if (c == ',') {
       fields.emplace_back();
-    } else {
+    } else if (c != '\r') {
       fields.back() += c;
     }
   }
