@@ -7,7 +7,7 @@
 #include "CodeNames.h"
 #include "Csv.h"
 #include "FieldMapColumns.h"
-#include "table/TableMessages.h"
+#include "Messages.h"
 
 namespace qorv {
 namespace {

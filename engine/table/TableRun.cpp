@@ -4,11 +4,11 @@
 
 #include <thread>
 
+#include "Messages.h"
 #include "instructions/OutputRecord.h"
 #include "instructions/RecordRules.h"
 #include "records/BlockPlan.h"
 #include "table/TableMap.h"
-#include "table/TableMessages.h"
 
 namespace qorv {
 
