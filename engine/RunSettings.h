@@ -1,14 +1,18 @@
 // How a host asks for a run beyond the instruction file: the loop that converts, its threads and
-// chunks, a check without an output, and an open that never waits.
+// chunks, a check without an output, an open that never waits, and a table in place of the records.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "Engine.h"
 #include "KernelLevel.h"
 
 namespace qorv {
+
+struct TTableOptions;
 
 enum class TThreads {
   Auto,    // a second thread when the machine has a second core and the input more than a chunk
@@ -43,6 +47,8 @@ struct TRunSettings {
   // A check of the instructions and the input: every record converted and nothing written, the
   // output path neither needed nor touched.
   bool CheckOnly = false;
+  // A run that writes a table in place of the output records (TableOptions.h); none for nullptr.
+  const TTableOptions* Table = nullptr;
 };
 
 // RunConversion with the loop chosen.
@@ -52,5 +58,11 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
 TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
                          std::string_view instructionPath, TRunHost& host,
                          const TRunSettings& settings, const TRunSlice& slice, TRunCounts& counts);
+
+// PlanSlices with the settings of the runs of the slices (a table's map checked, and no slice
+// placed in the output: rows vary in length).
+TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
+                      std::string_view instructionPath, TRunHost& host, const TRunSettings& settings,
+                      std::int64_t sliceBytes, std::vector<TSlicePlan>& slices);
 
 }  // namespace qorv

@@ -28,7 +28,8 @@ LAYERS = {
     "kernels": [ROOT, "instructions", "fields"],
     "files": [ROOT],
     "records": [ROOT, "instructions", "fields", "kernels", "files"],
-    "run": [ROOT, "instructions", "fields", "kernels", "files", "records"],
+    "table": [ROOT, "instructions", "fields", "kernels", "files", "records"],
+    "run": [ROOT, "instructions", "fields", "kernels", "files", "records", "table"],
 }
 
 HOSTS = ["ui", "cli", "copybook"]
@@ -166,6 +167,9 @@ def SelfTest():
         ("a field including a record loop",
          {"engine/fields/Field.h": '#include "records/Loop.h"\n', "engine/records/Loop.h": ""},
          ["fields includes \"records/Loop.h\" of records"]),
+        ("a record loop including the table's rows",
+         {"engine/records/Loop.cpp": '#include "table/Rows.h"\n', "engine/table/Rows.h": '#include "Engine.h"\n'},
+         ["records includes \"table/Rows.h\" of table"]),
         ("file access including a field",
          {"engine/files/File.h": '#include "fields/Field.h"\n'},
          ["files includes \"fields/Field.h\" of fields"]),

@@ -27,6 +27,13 @@ def parse_arguments(argv):
                         help="worker processes of the local cluster (default: the number of cores)")
     parser.add_argument("--slice-mib", metavar="M", type=float, default=256.0,
                         help="about how many MiB of input each slice holds (default: 256)")
+    parser.add_argument("--table", choices=["csv", "tsv", "jsonl"],
+                        help="write a table of the fields of --map, as qorv-convert --table does")
+    parser.add_argument("--map", metavar="MAP", help="the field map of the table's columns")
+    parser.add_argument("--trim", choices=["none", "right", "both"])
+    parser.add_argument("--encoding", choices=["utf-8", "utf-8-bom", "sjis"])
+    parser.add_argument("--no-header", action="store_true")
+    parser.add_argument("--json-numbers", choices=["string", "number"])
     parser.add_argument("instructions", metavar="INSTRUCTIONS")
     parser.add_argument("input", metavar="INPUT")
     parser.add_argument("output", metavar="OUTPUT")
@@ -35,7 +42,29 @@ def parse_arguments(argv):
         parser.error("--workers must be at least 1")
     if args.slice_mib <= 0:
         parser.error("--slice-mib must be more than 0")
+    if args.table is None and (args.map or args.trim or args.encoding or args.no_header or args.json_numbers):
+        parser.error("--map, --trim, --encoding, --no-header and --json-numbers go with --table")
     return args
+
+
+def table_options(args, first=True):
+    """The options of qorv-convert that make a table; a slice after the first writes neither the
+    header line nor the byte order mark, which the first slice's part holds."""
+    if args.table is None:
+        return []
+    options = ["--table", args.table, "--map", args.map or ""]
+    if args.trim:
+        options += ["--trim", args.trim]
+    encoding = args.encoding
+    if encoding == "utf-8-bom" and not first:
+        encoding = "utf-8"
+    if encoding:
+        options += ["--encoding", encoding]
+    if args.no_header or not first:
+        options += ["--no-header"]
+    if args.json_numbers:
+        options += ["--json-numbers", args.json_numbers]
+    return options
 
 
 def _sliceable(path):
@@ -87,9 +116,9 @@ def main(argv):
     program = os.environ.get("QORV_CONVERT", "qorv-convert")
     paths = [args.instructions, args.input, args.output]
     if not (_sliceable(args.input) and _sliceable(args.output)):
-        os.execvp(program, [program] + paths)
+        os.execvp(program, [program] + table_options(args) + paths)
 
-    plan = plan_slices(program, *paths, max(1, int(args.slice_mib * (1 << 20))))
+    plan = plan_slices(program, *paths, max(1, int(args.slice_mib * (1 << 20))), table_options(args))
     sys.stderr.buffer.write(plan.messages)
     sys.stderr.flush()
     if plan.status != 0:
@@ -127,6 +156,7 @@ def _run(args, program, plan, messages):
                     target = args.output if direct else parts[piece.index]
                     future = client.submit(task.convert_slice, program, args.instructions, args.input,
                                            target, piece.first, piece.last, piece.output_at, stop_name,
+                                           table_options(args, piece.index == 0),
                                            key=f"qorv-slice-{stop_name}-{piece.index}",
                                            priority=-piece.index, pure=False)
                     futures[future] = piece.index

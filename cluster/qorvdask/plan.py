@@ -21,11 +21,12 @@ def _number(text):
     return None if text == "-" else int(text)
 
 
-def plan_slices(program, instructions, input_path, output_path, slice_bytes):
-    """Runs the steps of a run before its records (the output created or emptied, as a run does)
-    and reads the slices that qorv-convert prints, one line each: FROM TO RECORDS AT."""
+def plan_slices(program, instructions, input_path, output_path, slice_bytes, options=()):
+    """Runs the steps of a run before its records (the output created or emptied, as a run does;
+    with a table's `options`, its map checked too) and reads the slices that qorv-convert prints,
+    one line each: FROM TO RECORDS AT."""
     done = subprocess.run(
-        [program, "--plan-slices", str(slice_bytes), instructions, input_path, output_path],
+        [program, *options, "--plan-slices", str(slice_bytes), instructions, input_path, output_path],
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
     slices = []
     if done.returncode == 0:

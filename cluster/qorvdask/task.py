@@ -4,15 +4,16 @@ import shutil
 import subprocess
 
 
-def convert_slice(program, instructions, input_path, target, first, last, output_at, stop_name):
+def convert_slice(program, instructions, input_path, target, first, last, output_at, stop_name, options=()):
     """Converts input bytes [first, last) into `target`: at byte `output_at` of the one output file,
-    or into a part file of its own when `output_at` is None. Does nothing once the run has been
-    told to stop (a slice before it ended the run)."""
+    or into a part file of its own when `output_at` is None, with qorv-convert's `options` (those
+    of a table). Does nothing once the run has been told to stop (a slice before it ended the
+    run)."""
     if stop_name is not None:
         from distributed import Event
         if Event(stop_name).is_set():
             return {"skipped": True}
-    command = [program, "--slice", f"{first}:{last}", "--counts", "/dev/stdout"]
+    command = [program, *options, "--slice", f"{first}:{last}", "--counts", "/dev/stdout"]
     if output_at is not None:
         command += ["--output-at", str(output_at)]
     command += [instructions, input_path, target]

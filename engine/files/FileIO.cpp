@@ -204,7 +204,7 @@ bool TOutputFile::Empty() {
   return Emptied;
 }
 
-bool TOutputFile::Write(const std::uint8_t* data, std::size_t size) {
+bool TOutputFile::WriteBytes(const std::uint8_t* data, std::size_t size) {
   if (Discarding) return true;
   if (size > 0 && !Empty()) return false;
   while (size > 0) {
@@ -255,7 +255,7 @@ bool TOutputFile::Truncate(std::int64_t size) {
   return ::ftruncate(Fd, static_cast<off_t>(size)) == 0;
 }
 
-bool TOutputFile::Seekable() const { return Discarding || IsRegularFile(Fd); }
+bool TOutputFile::Seekable() const { return Filter == nullptr && (Discarding || IsRegularFile(Fd)); }
 
 bool TOutputFile::Close() {
   if (Fd < 0) return true;

@@ -70,6 +70,16 @@ class TInputFile {
   std::int64_t Position = 0;   // of the next sequential read, counted from the file's start
 };
 
+// What a table run puts between its record loop and its output file: the bytes the loop writes,
+// in order, taken in place of the file.
+class TOutputFilter {
+ public:
+  virtual bool Take(const std::uint8_t* data, std::size_t size) = 0;
+
+ protected:
+  ~TOutputFilter() = default;
+};
+
 class TOutputFile {
  public:
   ~TOutputFile() { Close(); }
@@ -86,8 +96,16 @@ class TOutputFile {
   // below do it themselves); false when it cannot be emptied. A part opened at an offset is
   // never emptied.
   bool Empty();
-  // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error).
-  bool Write(const std::uint8_t* data, std::size_t size);
+  // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error). Under a
+  // filter, the filter takes them.
+  bool Write(const std::uint8_t* data, std::size_t size) {
+    return Filter != nullptr ? Filter->Take(data, size) : WriteBytes(data, size);
+  }
+  // Writes to the file itself, filtered or not.
+  bool WriteBytes(const std::uint8_t* data, std::size_t size);
+  // Hands every later Write to `filter` (nullptr: none). A filtered output is written only in
+  // order: it is not Seekable.
+  void FilterThrough(TOutputFilter* filter) { Filter = filter; }
   // Writes at `offset`, leaving the file's own position alone; returns the bytes written, all of
   // `size` unless a write failed. Safe from two threads at once.
   std::size_t WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size);
@@ -121,6 +139,7 @@ class TOutputFile {
   static constexpr std::int64_t NoFailure = INT64_MAX;
   std::atomic<std::int64_t> FirstFailure{NoFailure};
   bool Discarding = false;
+  TOutputFilter* Filter = nullptr;
   std::once_flag EmptyOnce;
   bool Emptied = false;
 };

@@ -11,6 +11,7 @@
 #include "instructions/RecordRules.h"
 #include "records/BlockPlan.h"
 #include "records/RecordLoops.h"
+#include "table/TableRun.h"
 
 namespace qorv {
 namespace {
@@ -64,6 +65,7 @@ struct TOpenedRun {
   TInputFile Input;
   TOutputFile Output;
   std::unique_ptr<TConvInstructions> Instructions = std::make_unique<TConvInstructions>();
+  std::unique_ptr<TTableRun> Table;  // a run that writes a table
 };
 
 // The steps of a run before its record loop: the paths, the three opens, the instructions read
@@ -102,6 +104,10 @@ bool OpenRun(std::string_view outputPath, std::string_view inputPath,
   ReadInstructions(run.InstructionFile.Stream(), *run.Instructions, host);
   if (!CheckInstructions(*run.Instructions, host))
     return host.ShowRunMessage(MsgInstructionsInvalid), false;
+  if (settings.Table != nullptr) {
+    run.Table = std::make_unique<TTableRun>(*settings.Table);
+    if (!run.Table->Prepare(*run.Instructions, host)) return false;
+  }
   // Records after descriptor words are sliced only whole: their boundaries are not yet planned.
   const bool variable = IsVariableLength(*run.Instructions);
   if (slice.From < 0 || slice.From % run.Instructions->RecordLength != 0 ||
@@ -145,6 +151,7 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   }
 
   const TConvInstructions& instructions = *run.Instructions;
+  if (run.Table != nullptr) run.Table->Start(run.Output, settings.Loop);
   const TLoopResult loop =
       settings.RecordByRecord
           ? RunRecordByRecordLoop(instructions, run.Input, run.Output, host, settings.Loop)
@@ -154,13 +161,15 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   // output's close be checked before the summary.
   run.InstructionFile.Close();
   run.Input.Close();
+  const bool tableWritten =
+      run.Table == nullptr || loop.End == TLoopEnd::FirstReadFailed || run.Table->Finish();
   counts.RecordsRead = loop.RecordsRead;
   counts.RecordsWritten = loop.RecordsWritten;
   counts.OutputBytes = run.Output.BytesWritten();
   // A loop that read nothing has written nothing; any other has emptied the output or empties it
   // now, as the records it kept may be none.
   const bool emptied = loop.End == TLoopEnd::FirstReadFailed || run.Output.Empty();
-  const bool closed = run.Output.Close() && emptied;
+  const bool closed = run.Output.Close() && emptied && tableWritten;
   if (loop.End == TLoopEnd::FirstReadFailed) {
     counts.End = TRunEnd::FirstReadFailed;
     host.ShowRunMessage(MsgInputReadFailed);
@@ -180,6 +189,7 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
     place.Offset = loop.FaultOffset;
     host.ShowPlacedMessage(FramingFaultText(loop.FaultOffset), place);
   }
+  if (run.Table != nullptr) run.Table->ShowFaults(host, slice.From / instructions.RecordLength);
   // A stopped run leaves the progress where the stop found it.
   if (loop.End == TLoopEnd::Stopped)
     host.ShowRunMessage(MsgRunStopped);
@@ -200,6 +210,30 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
                                                                   : TRunStatus::Failed;
 }
 
+TRunStatus RunTableConversion(std::string_view outputPath, std::string_view inputPath,
+                              std::string_view instructionPath, TRunHost& host,
+                              const TTableOptions& table) {
+  TRunCounts counts;
+  return RunTableConversion(outputPath, inputPath, instructionPath, host, table, TRunSlice{}, counts);
+}
+
+TRunStatus RunTableConversion(std::string_view outputPath, std::string_view inputPath,
+                              std::string_view instructionPath, TRunHost& host, const TTableOptions& table,
+                              const TRunSlice& slice, TRunCounts& counts) {
+  TRunSettings settings;
+  settings.Table = &table;
+  if (table.OneThread) settings.Loop.Threads = TThreads::Never;
+  return RunConversion(outputPath, inputPath, instructionPath, host, settings, slice, counts);
+}
+
+TRunStatus PlanTableSlices(std::string_view outputPath, std::string_view inputPath,
+                           std::string_view instructionPath, TRunHost& host, const TTableOptions& table,
+                           std::int64_t sliceBytes, std::vector<TSlicePlan>& slices) {
+  TRunSettings settings;
+  settings.Table = &table;
+  return PlanSlices(outputPath, inputPath, instructionPath, host, settings, sliceBytes, slices);
+}
+
 TRunStatus CheckConversion(std::string_view inputPath, std::string_view instructionPath,
                            TRunHost& host, TRunCounts& counts) {
   TRunSettings settings;
@@ -210,9 +244,15 @@ TRunStatus CheckConversion(std::string_view inputPath, std::string_view instruct
 TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
                       std::string_view instructionPath, TRunHost& host, std::int64_t sliceBytes,
                       std::vector<TSlicePlan>& slices) {
+  return PlanSlices(outputPath, inputPath, instructionPath, host, TRunSettings{}, sliceBytes, slices);
+}
+
+TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
+                      std::string_view instructionPath, TRunHost& host, const TRunSettings& settings,
+                      std::int64_t sliceBytes, std::vector<TSlicePlan>& slices) {
   slices.clear();
   TOpenedRun run;
-  if (!OpenRun(outputPath, inputPath, instructionPath, host, TRunSlice{}, TRunSettings{}, run))
+  if (!OpenRun(outputPath, inputPath, instructionPath, host, TRunSlice{}, settings, run))
     return TRunStatus::Failed;
   // The runs of the slices write into the output side by side without emptying it.
   if (!run.Output.Empty()) return host.ShowRunMessage(MsgOutputWriteFailed), TRunStatus::Failed;
@@ -221,13 +261,13 @@ TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
   // Input without a size (a pipe), and records after descriptor words, are one slice, read to
   // the end.
   if (!run.Input.Seekable() || IsVariableLength(instructions)) {
-    slices.push_back({0, -1, -1, IsSelective(instructions) ? -1 : 0});
+    slices.push_back({0, -1, -1, IsSelective(instructions) || run.Table != nullptr ? -1 : 0});
     return TRunStatus::Completed;
   }
   auto plan = std::make_unique<TBlockPlan>();
   PlanBlocks(instructions, *plan);
   const std::int64_t outputLength = plan->OutputLength;
-  const bool placed = !IsSelective(instructions);
+  const bool placed = !IsSelective(instructions) && run.Table == nullptr;
   const std::int64_t size = run.Input.Size();
   const std::int64_t perSlice = std::max<std::int64_t>(1, (sliceBytes + recordLength / 2) / recordLength);
   std::int64_t first = 0;  // record number of the slice's first record
