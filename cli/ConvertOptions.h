@@ -13,6 +13,7 @@ struct TConvertOptions {
   std::string MapPath;     // --map: empty for none
   bool Check = false;      // --check: no output, a table of faults
   bool Strict = false;     // --strict: a warning fails the run
+  bool ToHost = false;     // --to-host: PC records back into host records
   bool Help = false;
   bool Version = false;
 };

@@ -85,3 +85,14 @@ const TDirectTable& FoldedTable(int tableIndex, char caseOption) {
 }
 
 }  // namespace qorv
+
+// Back to the host: each table inverted, by the own bytes of fields/ReverseTables.h.
+#include "fields/ReverseTables.h"
+
+namespace qorv {
+
+constinit const TReverseByteTable ReverseEbcTable = InvertCodeGrid(EbcGridCells, EbcOwnBytes);
+constinit const TReverseByteTable ReverseEbckTable = InvertCodeGrid(EbckGridCells, EbckOwnBytes);
+constinit const TReverseByteTable ReverseEbcaTable = InvertCodeGrid(EbcaGridCells, EbcaOwnBytes);
+
+}  // namespace qorv

@@ -9,7 +9,7 @@
 namespace qorv {
 
 enum class TSourceCode {
-  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Unknown
+  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Upac, Uzon, Unknown
 };
 enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
 
@@ -27,6 +27,8 @@ inline TSourceCode ParseSourceCode(const char* name) {
   if (text == "ibmk") return TSourceCode::Ibmk;
   if (text == "ibm930") return TSourceCode::Ibm930;
   if (text == "ibm939") return TSourceCode::Ibm939;
+  if (text == "upac") return TSourceCode::Upac;
+  if (text == "uzon") return TSourceCode::Uzon;
   return TSourceCode::Unknown;
 }
 
@@ -61,9 +63,15 @@ inline bool IsIbmHostPairingWrong(TSourceCode source, TTargetCode target) {
   return IsIbmMixedSource(source) && target != TTargetCode::Sjis;
 }
 
-// Zoned and binary numbers are written as text only: their one target is "string".
+// The unsigned packed and zoned codes, which a run back to the host writes with the sign F.
+inline bool IsUnsignedDecimalSource(TSourceCode code) {
+  return code == TSourceCode::Upac || code == TSourceCode::Uzon;
+}
+
+// Zoned and binary numbers, and the unsigned decimal codes, are written as text only: their one
+// target is "string".
 inline bool IsTextOnlyNumberSource(TSourceCode code) {
-  return code == TSourceCode::Zon || IsBinarySource(code);
+  return code == TSourceCode::Zon || IsBinarySource(code) || IsUnsignedDecimalSource(code);
 }
 
 }  // namespace qorv

@@ -15,13 +15,14 @@ TRangePlan PlanRange(const TConvEntry& entry, char caseOption) {
   plan.Length = entry.EndColumn - entry.StartColumn + 1;
   const TSourceCode source = ParseSourceCode(entry.FromCode);
   const TTargetCode target = ParseTargetCode(entry.ToCode);
-  if (source == TSourceCode::Pac) {
+  // "upac" reads as "pac" does into its one target, "uzon" as "zon".
+  if (source == TSourceCode::Pac || source == TSourceCode::Upac) {
     plan.Kind = TRangeKind::Packed;
     plan.PackedKind = target == TTargetCode::String ? PackedToString
                       : target == TTargetCode::Zone ? PackedToZone
                                                     : PackedToPacked;
     plan.Decimals = entry.Decimals;
-  } else if (source == TSourceCode::Zon) {
+  } else if (source == TSourceCode::Zon || source == TSourceCode::Uzon) {
     plan.Kind = TRangeKind::Zoned;
     plan.Decimals = entry.Decimals;
   } else if (IsBinarySource(source)) {

@@ -1,0 +1,23 @@
+// The run back to the host: PC records, as a run into the PC writes them, turned into the host
+// records they came from, by the same instruction file.
+#pragma once
+
+#include <string_view>
+
+#include "Engine.h"
+
+namespace qorv {
+
+// Reads PC_FILE (`pcPath`) by the instruction file and writes the host records to `hostPath`.
+// Refuses, with a message each and the closing message of the checks, every line that has no way
+// back and records after descriptor words, before anything is written. Messages, places, the stop
+// request, the summary and the status are those of RunConversion; a place's record is the PC
+// record (its line where records are lines) and its columns the PC columns of the field.
+TRunStatus RunToHost(std::string_view hostPath, std::string_view pcPath,
+                     std::string_view instructionPath, TRunHost& host, TRunCounts& counts);
+
+// The same run with nothing written: every record converted and checked.
+TRunStatus CheckToHost(std::string_view pcPath, std::string_view instructionPath, TRunHost& host,
+                       TRunCounts& counts);
+
+}  // namespace qorv

@@ -1,0 +1,162 @@
+// Number texts back to the host: the text parsed once into its sign and at most a few dozen
+// significant digits, then laid out in the host form.
+
+#include "fields/ReverseNumbers.h"
+
+#include <cstring>
+
+namespace qorv {
+namespace {
+
+constexpr std::uint8_t Blank = 0x40;
+
+// A parsed text: its significant digits (leading zeros dropped), scaled by the decimals.
+struct TParsed {
+  TNumberFault Fault = TNumberFault::None;
+  bool Negative = false;
+  bool Blank = false;
+  int DigitCount = 0;
+  std::uint8_t Digits[64] = {};  // 0 to 9, most significant first
+};
+
+void Push(TParsed& parsed, int digit) {
+  if (parsed.DigitCount == 0 && digit == 0) return;
+  if (parsed.DigitCount == static_cast<int>(sizeof parsed.Digits)) {
+    parsed.Fault = TNumberFault::TooLarge;
+    return;
+  }
+  parsed.Digits[parsed.DigitCount++] = static_cast<std::uint8_t>(digit);
+}
+
+TParsed Parse(const std::uint8_t* in, int width, int decimals) {
+  TParsed parsed;
+  int first = 0, last = width;
+  while (first < last && in[first] == 0x20) ++first;
+  while (last > first && in[last - 1] == 0x20) --last;
+  if (first == last) {
+    parsed.Blank = true;
+    return parsed;
+  }
+  int i = first;
+  if (in[i] == '+' || in[i] == '-') parsed.Negative = in[i++] == '-';
+  int digits = 0, fraction = 0;
+  bool point = false;
+  for (; i < last && parsed.Fault == TNumberFault::None; ++i) {
+    const std::uint8_t c = in[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      if (point) ++fraction;
+      if (fraction > decimals)
+        parsed.Fault = TNumberFault::TooManyDecimals;
+      else
+        Push(parsed, c - '0');
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      parsed.Fault = TNumberFault::NotANumber;
+    }
+  }
+  if (parsed.Fault != TNumberFault::None) return parsed;
+  if (digits == 0) {
+    parsed.Fault = TNumberFault::NotANumber;
+    return parsed;
+  }
+  for (; fraction < decimals; ++fraction) Push(parsed, 0);
+  return parsed;
+}
+
+bool IsUnsigned(THostNumber code) {
+  return code == THostNumber::UnsignedPacked || code == THostNumber::UnsignedZoned ||
+         code == THostNumber::UnsignedBinary;
+}
+
+// The digits right-aligned in `count` places.
+int DigitAt(const TParsed& parsed, int count, int place) {
+  const int index = place - (count - parsed.DigitCount);
+  return index < 0 ? 0 : parsed.Digits[index];
+}
+
+void WritePacked(const TParsed& parsed, std::uint8_t* out, int length, unsigned sign) {
+  const int count = 2 * length - 1;
+  for (int b = 0; b < length; ++b) {
+    const int high = DigitAt(parsed, count, 2 * b);
+    const unsigned low = b + 1 < length ? static_cast<unsigned>(DigitAt(parsed, count, 2 * b + 1)) : sign;
+    out[b] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+}
+
+void WriteZoned(const TParsed& parsed, std::uint8_t* out, int length, unsigned zone) {
+  for (int b = 0; b < length; ++b)
+    out[b] = static_cast<std::uint8_t>((b + 1 < length ? 0xF0u : zone << 4) | DigitAt(parsed, length, b));
+}
+
+// The magnitude of at most 39 digits; false past that.
+bool Magnitude(const TParsed& parsed, unsigned __int128& value) {
+  if (parsed.DigitCount > 38) return false;
+  value = 0;
+  for (int i = 0; i < parsed.DigitCount; ++i) value = value * 10 + parsed.Digits[i];
+  return true;
+}
+
+bool WriteBinary(const TParsed& parsed, std::uint8_t* out, int length, bool isSigned) {
+  unsigned __int128 magnitude = 0;
+  if (!Magnitude(parsed, magnitude)) return false;
+  const int bits = 8 * length;
+  const unsigned __int128 one = 1;
+  const unsigned __int128 limit =
+      isSigned ? (parsed.Negative ? one << (bits - 1) : (one << (bits - 1)) - 1) : (one << bits) - 1;
+  if (magnitude > limit) return false;
+  const unsigned __int128 value = parsed.Negative ? ~magnitude + 1 : magnitude;
+  for (int b = length - 1, shift = 0; b >= 0; --b, shift += 8)
+    out[b] = static_cast<std::uint8_t>(value >> shift);
+  return true;
+}
+
+void WriteZero(std::uint8_t* out, int length, THostNumber code) {
+  TParsed zero;
+  switch (code) {
+    case THostNumber::Packed: WritePacked(zero, out, length, 0x0C); break;
+    case THostNumber::UnsignedPacked: WritePacked(zero, out, length, 0x0F); break;
+    case THostNumber::Zoned: WriteZoned(zero, out, length, 0x0C); break;
+    case THostNumber::UnsignedZoned: WriteZoned(zero, out, length, 0x0F); break;
+    default: std::memset(out, 0, static_cast<std::size_t>(length)); break;
+  }
+}
+
+TNumberFault Write(const TParsed& parsed, std::uint8_t* out, int length, THostNumber code) {
+  if (parsed.Fault != TNumberFault::None) return parsed.Fault;
+  const bool isUnsigned = IsUnsigned(code);
+  if (isUnsigned && parsed.Negative && parsed.DigitCount > 0) return TNumberFault::Negative;
+  switch (code) {
+    case THostNumber::Packed:
+    case THostNumber::UnsignedPacked:
+      if (parsed.DigitCount > 2 * length - 1) return TNumberFault::TooLarge;
+      WritePacked(parsed, out, length, isUnsigned ? 0x0F : parsed.Negative ? 0x0D : 0x0C);
+      return TNumberFault::None;
+    case THostNumber::Zoned:
+    case THostNumber::UnsignedZoned:
+      if (parsed.DigitCount > length) return TNumberFault::TooLarge;
+      WriteZoned(parsed, out, length, isUnsigned ? 0x0F : parsed.Negative ? 0x0D : 0x0C);
+      return TNumberFault::None;
+    default:
+      return WriteBinary(parsed, out, length, code == THostNumber::Binary) ? TNumberFault::None
+                                                                          : TNumberFault::TooLarge;
+  }
+}
+
+}  // namespace
+
+TNumberFault ReverseNumberField(const std::uint8_t* in, int width, std::uint8_t* out, int length,
+                                THostNumber code, int decimals) {
+  const TParsed parsed = Parse(in, width, decimals);
+  const bool binary = code == THostNumber::Binary || code == THostNumber::UnsignedBinary;
+  if (parsed.Blank && !binary) {
+    std::memset(out, Blank, static_cast<std::size_t>(length));
+    return TNumberFault::None;
+  }
+  const TNumberFault fault = parsed.Blank ? TNumberFault::BlankBinary : Write(parsed, out, length, code);
+  if (fault != TNumberFault::None) WriteZero(out, length, code);
+  return fault;
+}
+
+}  // namespace qorv
