@@ -119,6 +119,11 @@ int main(int argc, char** argv) {
     std::fputs("qorv-convert: --to-host takes a whole file, not a slice\n", stderr);
     return 2;
   }
+  // A map names fields by their host columns; the places of the run back are PC columns.
+  if (options.ToHost && !options.MapPath.empty()) {
+    std::fputs("qorv-convert: --map does not go with --to-host\n", stderr);
+    return 2;
+  }
   if (slice.Given && (options.Check || !options.ReportPath.empty())) {
     std::fputs("qorv-convert: --check and --report take a whole file, not a slice\n", stderr);
     return 2;

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ToHostCaseTest, testing::Values(
     TCase{"EmptyLineIsABlankRecord", "length=5\ncode=LF\n1,2,ebc,jis\n3,5,pac,string\n", "\n",
           "40 40 40 40 40", {}},
     TCase{"LongLineIsCutAtTheWidth", "length=2\ncode=LF\n1,2,ebc,jis\n", "AB\nABCD\n", "C1 C2 C1 C2",
-          {Field("行が長すぎます。切り捨てます。（2 行目の 3 桁目以降）", "field record 2 offset 3")}},
+          {Field("行が長すぎます。切り捨てます。（2 行目の 3 桁目以降）", "field record 2 offset 3 columns 1-2 bytes 41 42")}},
     TCase{"CrLfLinesAndALastLineWithoutItsEnd", "length=2\ncode=CR,LF\n1,2,ebc,jis\n", "AB\r\nCD",
           "C1 C2 C3 C4", {}},
     TCase{"CrBeforeLfEndsTheLineUnderCodeLf", "length=2\ncode=LF\n1,2,ebc,jis\n", "A\r\nCD\n",

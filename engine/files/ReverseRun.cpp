@@ -90,11 +90,16 @@ TLoop RunLoop(const TConvInstructions& instructions, const TReverseLayout& layou
   TPcRecord info;
   while (reader.Next(pc.data(), info)) {
     ++loop.Read;
+    // A cut line is a warning about the record's last field, the one the cut follows.
     if (info.Length > layout.PcWidth) {
+      const TReverseField& last = layout.Fields.back();
       TMessagePlace place;
       place.Kind = TPlaceKind::Field;
       place.Record = loop.Read;
       place.Offset = info.Offset;
+      place.Entry = &last.PcEntry;
+      place.Bytes = pc.data() + last.PcStart;
+      place.ByteCount = static_cast<std::size_t>(last.PcWidth);
       host.ShowPlacedMessage(LineCut(loop.Read, layout.PcWidth + 1), place);
     }
     std::uint8_t* record = block.data() + filled * hostLength;

@@ -36,6 +36,8 @@ TReverseField CopyField(std::int32_t host, std::int32_t pc, std::int32_t length)
   field.HostStart = host;
   field.PcStart = pc;
   field.HostLength = field.PcWidth = length;
+  field.PcEntry.StartColumn = pc + 1;
+  field.PcEntry.EndColumn = pc + length;
   return field;
 }
 

@@ -31,7 +31,8 @@ struct TReverseField {
   THostKanji HostKanji = THostKanji::Jisk;   // Kanji
   THostNumber Number = THostNumber::Packed;  // Number
   std::int32_t Decimals = 0;  // Number: the decimals the run into the PC writes, 0 where it ignores them
-  // For the places of messages: the conversion line with the PC columns of the field.
+  // For the places of messages: the conversion line with the PC columns of the field (of copied
+  // columns: those columns, without codes).
   TConvEntry PcEntry;
 };
 
