@@ -3,6 +3,9 @@
 
 #include "fields/ReverseFields.h"
 
+#include <bit>
+#include <cstring>
+
 #include "fields/IbmHostTables.h"  // ShiftOut, ShiftIn
 
 namespace qorv {
@@ -24,41 +27,85 @@ constexpr bool IsEucByte(std::uint8_t byte) { return byte >= 0xA1 && byte <= 0xF
 }  // namespace
 
 int ReverseTextField(const std::uint8_t* in, int length, std::uint8_t* out, const TReverseByteTable& table) {
-  unsigned missing = 0;
-  for (int i = 0; i < length; ++i) {
-    const std::uint16_t code = table[in[i]];
-    out[i] = static_cast<std::uint8_t>(code);
-    missing |= code;
+  // Eight look-ups make one 64-bit store. A byte without a host code is the only one, but the
+  // PC space, to come out as the EBCDIC space: a plain comparison afterwards, which the compiler
+  // turns into vector code, finds whether there was one.
+  int i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) word |= std::uint64_t{static_cast<std::uint8_t>(table[in[i + k]])} << (8 * k);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    std::memcpy(out + i, &word, 8);
   }
-  if ((missing & NoHostCode) == 0) return 0;
+  for (; i < length; ++i) out[i] = static_cast<std::uint8_t>(table[in[i]]);
+  bool suspect = false;
+  for (int k = 0; k < length; ++k) suspect |= (out[k] == EbcdicSpace) & (in[k] != 0x20);
+  if (!suspect) return 0;
   int count = 0;
-  for (int i = 0; i < length; ++i) count += (table[in[i]] & NoHostCode) != 0;
+  for (int k = 0; k < length; ++k) count += (table[in[k]] & NoHostCode) != 0;
   return count;
 }
 
-std::uint16_t HostPairOf(TPcKanji pc, THostKanji host, std::uint8_t first, std::uint8_t second) {
-  const int index = first * 256 + second;
-  if (host == THostKanji::Ibmk)
-    return pc == TPcKanji::Sjis ? IbmHostPairOfSjis[index] : IbmHostPairOfEuc[index];
-  std::uint16_t jis = 0;
-  if (pc == TPcKanji::Sjis)
-    jis = SjisToJis(first, second);
-  else if (IsEucByte(first) && IsEucByte(second))
-    jis = static_cast<std::uint16_t>(index & 0x7F7F);
-  return jis != 0 && host == THostKanji::Euck ? static_cast<std::uint16_t>(jis | 0x8080) : jis;
+namespace {
+
+// The JIS X 0208 pair of every Shift_JIS pair, 0 for none: one load per pair in the loop.
+consteval TReversePairTable BuildJisOfSjis() {
+  TReversePairTable table{};
+  for (int code = 0; code < 65536; ++code)
+    table[code] = SjisToJis(static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code));
+  return table;
 }
 
-int ReverseKanjiField(const std::uint8_t* in, int length, std::uint8_t* out, TPcKanji pc, THostKanji host) {
-  const std::uint16_t space = HostKanjiSpace(host);
+constinit const TReversePairTable JisPairOfSjis = BuildJisOfSjis();
+
+// The host pair of an EUC-JP pair for "jisk" (bit 7 cleared) or "euck" (kept), 0 for a pair that
+// is not two bytes A1 to FE.
+template <bool KeepHighBits>
+std::uint16_t JisOfEuc(std::uint8_t first, std::uint8_t second) {
+  const bool valid = IsEucByte(first) && IsEucByte(second);
+  const auto pair = static_cast<std::uint16_t>(first << 8 | second);
+  return valid ? static_cast<std::uint16_t>(KeepHighBits ? pair : pair & 0x7F7F) : 0;
+}
+
+// The loop of a kanji field, with its pair rule settled at compile time.
+template <typename TRule>
+int ConvertPairs(const std::uint8_t* in, int length, std::uint8_t* out, std::uint16_t space, TRule rule) {
   int missing = 0;
   int i = 0;
   for (; i + 1 < length; i += 2) {
-    const std::uint16_t code = HostPairOf(pc, host, in[i], in[i + 1]);
+    const std::uint16_t code = rule(in[i], in[i + 1]);
     missing += code == 0;
     StorePair(out + i, code != 0 ? code : space);
   }
   if (i < length) out[i] = static_cast<std::uint8_t>(space >> 8);
   return missing;
+}
+
+}  // namespace
+
+std::uint16_t HostPairOf(TPcKanji pc, THostKanji host, std::uint8_t first, std::uint8_t second) {
+  const int index = first * 256 + second;
+  if (host == THostKanji::Ibmk)
+    return pc == TPcKanji::Sjis ? IbmHostPairOfSjis[index] : IbmHostPairOfEuc[index];
+  const std::uint16_t jis = pc == TPcKanji::Sjis ? JisPairOfSjis[index] : JisOfEuc<false>(first, second);
+  return jis != 0 && host == THostKanji::Euck ? static_cast<std::uint16_t>(jis | 0x8080) : jis;
+}
+
+int ReverseKanjiField(const std::uint8_t* in, int length, std::uint8_t* out, TPcKanji pc, THostKanji host) {
+  const std::uint16_t space = HostKanjiSpace(host);
+  const auto lookUp = [](const TReversePairTable& table) {
+    return [&table](std::uint8_t a, std::uint8_t b) { return table[a * 256 + b]; };
+  };
+  if (host == THostKanji::Ibmk)
+    return ConvertPairs(in, length, out, space, lookUp(pc == TPcKanji::Sjis ? IbmHostPairOfSjis : IbmHostPairOfEuc));
+  if (pc == TPcKanji::Euc)
+    return host == THostKanji::Jisk ? ConvertPairs(in, length, out, space, JisOfEuc<false>)
+                                    : ConvertPairs(in, length, out, space, JisOfEuc<true>);
+  if (host == THostKanji::Jisk) return ConvertPairs(in, length, out, space, lookUp(JisPairOfSjis));
+  return ConvertPairs(in, length, out, space, [](std::uint8_t a, std::uint8_t b) {
+    const std::uint16_t jis = JisPairOfSjis[a * 256 + b];
+    return static_cast<std::uint16_t>(jis != 0 ? jis | 0x8080 : 0);
+  });
 }
 
 TMixedResult ReverseMixedField(const std::uint8_t* in, int length, std::uint8_t* out,

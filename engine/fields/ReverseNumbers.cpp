@@ -10,58 +10,66 @@ namespace {
 
 constexpr std::uint8_t Blank = 0x40;
 
-// A parsed text: its significant digits (leading zeros dropped), scaled by the decimals.
+// A parsed text: its significant digits (leading zeros dropped), scaled by the decimals. Digits
+// past DigitCount are never read, so they are left unset.
 struct TParsed {
   TNumberFault Fault = TNumberFault::None;
   bool Negative = false;
   bool Blank = false;
   int DigitCount = 0;
-  std::uint8_t Digits[64] = {};  // 0 to 9, most significant first
+  std::uint8_t Digits[64];  // 0 to 9, most significant first
 };
 
-void Push(TParsed& parsed, int digit) {
-  if (parsed.DigitCount == 0 && digit == 0) return;
-  if (parsed.DigitCount == static_cast<int>(sizeof parsed.Digits)) {
-    parsed.Fault = TNumberFault::TooLarge;
-    return;
-  }
-  parsed.Digits[parsed.DigitCount++] = static_cast<std::uint8_t>(digit);
-}
-
+// One pass over the text between its spaces: a sign, digits, one point. A text of more than 64
+// significant digits fits no host field.
 TParsed Parse(const std::uint8_t* in, int width, int decimals) {
   TParsed parsed;
-  int first = 0, last = width;
-  while (first < last && in[first] == 0x20) ++first;
-  while (last > first && in[last - 1] == 0x20) --last;
-  if (first == last) {
+  const std::uint8_t* p = in;
+  const std::uint8_t* end = in + width;
+  while (p < end && *p == 0x20) ++p;
+  while (end > p && end[-1] == 0x20) --end;
+  if (p == end) {
     parsed.Blank = true;
     return parsed;
   }
-  int i = first;
-  if (in[i] == '+' || in[i] == '-') parsed.Negative = in[i++] == '-';
-  int digits = 0, fraction = 0;
-  bool point = false;
-  for (; i < last && parsed.Fault == TNumberFault::None; ++i) {
-    const std::uint8_t c = in[i];
-    if (c >= '0' && c <= '9') {
+  if (*p == '+' || *p == '-') parsed.Negative = *p++ == '-';
+  int digits = 0, fraction = -1, count = 0;
+  for (; p < end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p) - '0';
+    if (digit <= 9) {
       ++digits;
-      if (point) ++fraction;
-      if (fraction > decimals)
-        parsed.Fault = TNumberFault::TooManyDecimals;
-      else
-        Push(parsed, c - '0');
-    } else if (c == '.' && !point) {
-      point = true;
+      fraction += fraction >= 0;
+      if (count == 0 && digit == 0) continue;
+      if (count == static_cast<int>(sizeof parsed.Digits)) {
+        parsed.Fault = TNumberFault::TooLarge;
+        return parsed;
+      }
+      parsed.Digits[count++] = static_cast<std::uint8_t>(digit);
+    } else if (*p == '.' && fraction < 0) {
+      fraction = 0;
     } else {
       parsed.Fault = TNumberFault::NotANumber;
+      return parsed;
     }
   }
-  if (parsed.Fault != TNumberFault::None) return parsed;
   if (digits == 0) {
     parsed.Fault = TNumberFault::NotANumber;
     return parsed;
   }
-  for (; fraction < decimals; ++fraction) Push(parsed, 0);
+  fraction = fraction < 0 ? 0 : fraction;
+  if (fraction > decimals) {
+    parsed.Fault = TNumberFault::TooManyDecimals;
+    return parsed;
+  }
+  // Scaled by the decimals: zeros for the places the text does not write.
+  for (; fraction < decimals && count > 0; ++fraction) {
+    if (count == static_cast<int>(sizeof parsed.Digits)) {
+      parsed.Fault = TNumberFault::TooLarge;
+      return parsed;
+    }
+    parsed.Digits[count++] = 0;
+  }
+  parsed.DigitCount = count;
   return parsed;
 }
 
@@ -113,7 +121,7 @@ bool WriteBinary(const TParsed& parsed, std::uint8_t* out, int length, bool isSi
 }
 
 void WriteZero(std::uint8_t* out, int length, THostNumber code) {
-  TParsed zero;
+  TParsed zero{};
   switch (code) {
     case THostNumber::Packed: WritePacked(zero, out, length, 0x0C); break;
     case THostNumber::UnsignedPacked: WritePacked(zero, out, length, 0x0F); break;
