@@ -215,3 +215,33 @@ TEST(ToHost, CheckWritesNothingAndCountsTheRecords) {
 
 }  // namespace
 }  // namespace qorv
+
+namespace qorv {
+namespace {
+
+// A host that asks to stop at its first chance.
+class TStoppingHost final : public TRunHost {
+ public:
+  void ShowRunMessage(std::string_view text) override { Messages.emplace_back(text); }
+  void SetProgress(int position) override { Progress.push_back(position); }
+  bool StopRequested() override { return true; }
+  std::vector<std::string> Messages;
+  std::vector<int> Progress;
+};
+
+TEST(ToHost, StopRequestEndsTheRunAfterWholeRecords) {
+  test::TTempDir dir;
+  std::string pc;
+  for (int i = 0; i < 250; ++i) pc += "AB\n";
+  TStoppingHost host;
+  TRunCounts counts;
+  EXPECT_EQ(RunToHost(dir.Path("host.dat"), dir.Write("pc.txt", pc), dir.Write("inst.txt", "length=2\ncode=LF\n1,2,ebc,jis\n"),
+                      host, counts),
+            TRunStatus::Failed);
+  EXPECT_EQ(host.Messages, (std::vector<std::string>{std::string(MsgRunStopped), test::SummaryText(100, 100)}));
+  EXPECT_EQ(test::ReadFile(dir.Path("host.dat")).size(), 200u);
+  EXPECT_EQ(host.Progress, std::vector<int>{40});
+}
+
+}  // namespace
+}  // namespace qorv
