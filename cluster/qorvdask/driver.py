@@ -27,6 +27,9 @@ def parse_arguments(argv):
                         help="worker processes of the local cluster (default: the number of cores)")
     parser.add_argument("--slice-mib", metavar="M", type=float, default=256.0,
                         help="about how many MiB of input each slice holds (default: 256)")
+    parser.add_argument("--to-host", action="store_true",
+                        help="the run back to the host (qorv-convert --to-host), made whole by one "
+                             "qorv-convert run: lines of the PC file are not sliced")
     parser.add_argument("instructions", metavar="INSTRUCTIONS")
     parser.add_argument("input", metavar="INPUT")
     parser.add_argument("output", metavar="OUTPUT")
@@ -86,6 +89,8 @@ def main(argv):
     args = parse_arguments(argv)
     program = os.environ.get("QORV_CONVERT", "qorv-convert")
     paths = [args.instructions, args.input, args.output]
+    if args.to_host:
+        os.execvp(program, [program, "--to-host"] + paths)
     if not (_sliceable(args.input) and _sliceable(args.output)):
         os.execvp(program, [program] + paths)
 
