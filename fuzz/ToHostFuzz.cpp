@@ -1,6 +1,7 @@
 // Arbitrary bytes as a PC file, read back to the host by one of a few layouts of every code (the
-// first byte chooses it). The run must end with its summary, write whole host records only, and be
-// stable: its host records, taken into the PC and back again, come back the same.
+// first byte chooses it). The run must end with its summary, write whole host records only, show
+// and write the same on one thread and two, and be stable: its host records, taken into the PC and
+// back again, come back the same.
 
 #include <unistd.h>
 
@@ -72,12 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz::TFuzzHost first;
   TRunCounts counts;
-  const TRunStatus status = RunToHost(host, pc, instructions, first, counts);
+  const TRunStatus status = RunToHost(host, pc, instructions, first, counts, TToHostThreads::Never);
   if (first.Messages.empty() || first.Messages.back().rfind("入力レコードは ", 0) != 0) std::abort();
   const std::string hostRecords = ReadFile(host);
   const std::size_t length = std::stoul(layout.substr(7));
   if (hostRecords.size() != static_cast<std::size_t>(counts.RecordsWritten) * length) std::abort();
   if (status == TRunStatus::Completed && counts.LeftOverBytes != 0) std::abort();
+  // The second thread changes nothing the host sees.
+  fuzz::TFuzzHost beside;
+  TRunCounts besideCounts;
+  if (RunToHost(back, pc, instructions, beside, besideCounts, TToHostThreads::Always) != status) std::abort();
+  if (beside.Calls != first.Calls || ReadFile(back) != hostRecords) std::abort();
 
   // The host records into the PC and back: the same records, without a warning on either way.
   fuzz::TFuzzHost forward, reverse;

@@ -249,14 +249,61 @@ TEST(ToHostRoundTrip, RandomLayoutsOfEveryCodeComeBackByteForByte) {
         ASSERT_EQ(RunConversion(dir.Path("pc.txt"), hostIn, instructions, forwardHost, settings),
                   TRunStatus::Completed);
         ASSERT_EQ(forwardHost.Messages.size(), 1u) << forwardHost.Messages.front();
+        // Back on the thread count the forward run had.
         test::TRecordingHost backHost;
         TRunCounts counts;
-        ASSERT_EQ(RunToHost(dir.Path("back.dat"), dir.Path("pc.txt"), instructions, backHost, counts),
+        const TToHostThreads backThreads = threads == TThreads::Always ? TToHostThreads::Always : TToHostThreads::Never;
+        ASSERT_EQ(RunToHost(dir.Path("back.dat"), dir.Path("pc.txt"), instructions, backHost, counts, backThreads),
                   TRunStatus::Completed);
         ASSERT_EQ(backHost.Messages.size(), 1u) << backHost.Messages.front();
         ASSERT_EQ(test::HexString(test::ReadFile(dir.Path("back.dat"))), test::HexString(trip.Expected));
       }
     }
+  }
+}
+
+// Every call a host sees, in order, as text.
+class TCallHost final : public TRunHost {
+ public:
+  void ShowRunMessage(std::string_view text) override { Calls.emplace_back(text); }
+  void SetProgress(int position) override { Calls.push_back("progress " + std::to_string(position)); }
+  void ShowPlacedMessage(std::string_view text, const TMessagePlace& place) override {
+    Calls.push_back(std::string(text) + " | " + test::PlaceText(place));
+  }
+  std::vector<std::string> Calls;
+};
+
+// PC files with faults everywhere (bytes changed, lines cut short or made long), many batches
+// long: the two-thread loop shows, calls and writes what the one-thread loop does.
+TEST(ToHostRoundTrip, OneThreadAndTwoSeeTheSameCallsOnFaultyFiles) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    const TRoundTrip trip = TMaker(seed).Make();
+    SCOPED_TRACE(testing::Message() << "seed " << seed << "\n" << trip.Description);
+    test::TTempDir dir;
+    const std::string instructions = dir.Write("inst.txt", trip.Instructions);
+    test::TRecordingHost forwardHost;
+    // Enough records for several batches of the loop.
+    TBytes host;
+    while (host.size() < (std::size_t{3} << 20)) host.insert(host.end(), trip.Host.begin(), trip.Host.end());
+    ASSERT_EQ(RunConversion(dir.Path("pc.txt"), dir.Write("host.dat", host), instructions, forwardHost),
+              TRunStatus::Completed);
+    TBytes pc = test::ReadFile(dir.Path("pc.txt"));
+    std::mt19937 random(seed);
+    for (int fault = 0; fault < 300; ++fault) {
+      const std::size_t at = random() % pc.size();
+      const int kind = static_cast<int>(random() % 3);
+      if (kind == 0) pc[at] = static_cast<std::uint8_t>(random());
+      if (kind == 1) pc.erase(pc.begin() + static_cast<long>(at), pc.begin() + static_cast<long>(std::min(pc.size(), at + random() % 9)));
+      if (kind == 2) pc.insert(pc.begin() + static_cast<long>(at), random() % 9, static_cast<std::uint8_t>('7'));
+    }
+    const std::string pcPath = dir.Write("faulty.txt", pc);
+    TCallHost one, two;
+    TRunCounts counts;
+    const TRunStatus status = RunToHost(dir.Path("one.dat"), pcPath, instructions, one, counts, TToHostThreads::Never);
+    ASSERT_EQ(RunToHost(dir.Path("two.dat"), pcPath, instructions, two, counts, TToHostThreads::Always), status);
+    ASSERT_GT(one.Calls.size(), 2u);
+    ASSERT_EQ(one.Calls, two.Calls);
+    ASSERT_EQ(test::ReadFile(dir.Path("one.dat")), test::ReadFile(dir.Path("two.dat")));
   }
 }
 

@@ -27,7 +27,7 @@ bool TPcRecordReader::NextFixed(std::uint8_t* record, TPcRecord& info) {
   std::int32_t have = 0;
   while (have < Width) {
     if (!Fill()) {
-      if (!Input.Failed()) Rest.assign(record, record + have);
+      if (!Input.Failed() && have > 0) Rest.assign(record, record + have);
       return false;
     }
     const std::size_t n = std::min<std::size_t>(End - Pos, static_cast<std::size_t>(Width - have));
@@ -38,6 +38,7 @@ bool TPcRecordReader::NextFixed(std::uint8_t* record, TPcRecord& info) {
   }
   info.Given = Width;
   info.Length = Width;
+  info.End = Taken;
   return true;
 }
 
@@ -79,6 +80,7 @@ bool TPcRecordReader::NextLine(std::uint8_t* record, TPcRecord& info) {
   std::memset(record + given, 0x20, static_cast<std::size_t>(Width - given));
   info.Given = given;
   info.Length = length;
+  info.End = Taken;
   return true;
 }
 

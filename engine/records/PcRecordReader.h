@@ -15,6 +15,7 @@ struct TPcRecord {
   std::int32_t Given = 0;     // bytes of the record before the padding
   std::int64_t Length = 0;    // bytes of the line without its end (a cut line is longer than the width)
   std::int64_t Offset = 0;    // of its first byte in the file
+  std::int64_t End = 0;       // of the first byte after it and its line end
 };
 
 class TPcRecordReader {
