@@ -48,11 +48,11 @@ void WriteFile(const std::string& path, const void* data, std::size_t size) {
 // Each layout ends in a field whose PC bytes are never a line end, so a line cut at the width
 // cannot end in a CR that the line's end would take.
 constexpr const char* Layouts[] = {
-    "length=40\n1,4,ebc,jis\n5,8,ebck,jis\n9,12,ebca,jis\n13,16,jisk,sjis\n17,20,euck,euc\n"
-    "21,24,ibmk,sjis\n25,30,ibm930,sjis\n31,33,pac,string,2\n34,36,zon,string\n37,38,bin,string,1\n"
-    "39,40,ebc,jis\n",
-    "length=36\ncode=LF\n1,2,ubin,string\n3,4,upac,string,1\n5,7,uzon,string\n8,11,ibmk,euc\n"
-    "12,19,ibm939,sjis\n20,23,jisk,euc\n24,27,euck,sjis\n30,36,ebck,jis\n",
+    ("length=40\n1,4,ebc,jis\n5,8,ebck,jis\n9,12,ebca,jis\n13,16,jisk,sjis\n17,20,euck,euc\n"
+     "21,24,ibmk,sjis\n25,30,ibm930,sjis\n31,33,pac,string,2\n34,36,zon,string\n37,38,bin,string,1\n"
+     "39,40,ebc,jis\n"),
+    ("length=36\ncode=LF\n1,2,ubin,string\n3,4,upac,string,1\n5,7,uzon,string\n8,11,ibmk,euc\n"
+     "12,19,ibm939,sjis\n20,23,jisk,euc\n24,27,euck,sjis\n30,36,ebck,jis\n"),
     "length=24\ncode=CR,LF\nselect=3,3,c1\n1,12,ibm930,sjis\n13,16,pac,string,9\n17,20,ebc,jis\n",
     "length=10\ncode=CR\n1,10,ibm939,sjis\n",
 };
