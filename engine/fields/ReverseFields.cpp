@@ -27,20 +27,26 @@ constexpr bool IsEucByte(std::uint8_t byte) { return byte >= 0xA1 && byte <= 0xF
 }  // namespace
 
 int ReverseTextField(const std::uint8_t* in, int length, std::uint8_t* out, const TReverseByteTable& table) {
-  // Eight look-ups make one 64-bit store. A byte without a host code is the only one, but the
-  // PC space, to come out as the EBCDIC space: a plain comparison afterwards, which the compiler
-  // turns into vector code, finds whether there was one.
+  // Eight look-ups, written out so that each shift is a constant, make one 64-bit store; the
+  // flags of the codes are gathered on the way and looked at once.
+  unsigned flags = 0;
   int i = 0;
+  const auto code = [&](int k) {
+    const std::uint16_t c = table[in[i + k]];
+    flags |= c;
+    return std::uint64_t{static_cast<std::uint8_t>(c)} << (8 * k);
+  };
   for (; i + 8 <= length; i += 8) {
-    std::uint64_t word = 0;
-    for (int k = 0; k < 8; ++k) word |= std::uint64_t{static_cast<std::uint8_t>(table[in[i + k]])} << (8 * k);
+    std::uint64_t word = code(0) | code(1) | code(2) | code(3) | code(4) | code(5) | code(6) | code(7);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     std::memcpy(out + i, &word, 8);
   }
-  for (; i < length; ++i) out[i] = static_cast<std::uint8_t>(table[in[i]]);
-  bool suspect = false;
-  for (int k = 0; k < length; ++k) suspect |= (out[k] == EbcdicSpace) & (in[k] != 0x20);
-  if (!suspect) return 0;
+  for (; i < length; ++i) {
+    const std::uint16_t c = table[in[i]];
+    flags |= c;
+    out[i] = static_cast<std::uint8_t>(c);
+  }
+  if ((flags & NoHostCode) == 0) return 0;
   int count = 0;
   for (int k = 0; k < length; ++k) count += (table[in[k]] & NoHostCode) != 0;
   return count;

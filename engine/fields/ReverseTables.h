@@ -75,10 +75,6 @@ consteval TReverseByteTable InvertByteCells(TCell cell, const TOwnByte (&own)[N]
   }
   for (int count : givers)
     if (count > 1) throw "a PC byte of several host bytes without its own byte";
-  // The text loop tells a byte without a host code by its EBCDIC space: only the PC space may
-  // come back as one.
-  for (int pc = 0; pc < 256; ++pc)
-    if (table[pc] == EbcdicSpace && pc != 0x20) throw "a PC byte other than the space gives 0x40";
   return table;
 }
 
