@@ -94,5 +94,8 @@ namespace qorv {
 constinit const TReverseByteTable ReverseEbcTable = InvertCodeGrid(EbcGridCells, EbcOwnBytes);
 constinit const TReverseByteTable ReverseEbckTable = InvertCodeGrid(EbckGridCells, EbckOwnBytes);
 constinit const TReverseByteTable ReverseEbcaTable = InvertCodeGrid(EbcaGridCells, EbcaOwnBytes);
+constinit const TDirectTable ReverseEbcBytes = HostBytesOf(InvertCodeGrid(EbcGridCells, EbcOwnBytes));
+constinit const TDirectTable ReverseEbckBytes = HostBytesOf(InvertCodeGrid(EbckGridCells, EbckOwnBytes));
+constinit const TDirectTable ReverseEbcaBytes = HostBytesOf(InvertCodeGrid(EbcaGridCells, EbcaOwnBytes));
 
 }  // namespace qorv

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "fields/ByteKernels.h"
 #include "fields/IbmHostTables.h"  // ShiftOut, ShiftIn
 
 namespace qorv {
@@ -26,27 +27,26 @@ constexpr bool IsEucByte(std::uint8_t byte) { return byte >= 0xA1 && byte <= 0xF
 
 }  // namespace
 
-int ReverseTextField(const std::uint8_t* in, int length, std::uint8_t* out, const TReverseByteTable& table) {
-  // Eight look-ups, written out so that each shift is a constant, make one 64-bit store; the
-  // flags of the codes are gathered on the way and looked at once.
-  unsigned flags = 0;
+int ReverseTextField(const std::uint8_t* in, int length, std::uint8_t* out, const TReverseByteTable& table,
+                     const TDirectTable& bytes) {
+  TranslateBytes(in, static_cast<std::size_t>(length), out, bytes);
+  // A byte without a host code came out as the EBCDIC space though it is no PC space: eight bytes
+  // at a time, each byte's top bit set where out is 40 and where in is not 20, exactly.
+  constexpr std::uint64_t Low = 0x7F7F7F7F7F7F7F7FULL;
+  std::uint64_t suspect = 0;
   int i = 0;
-  const auto code = [&](int k) {
-    const std::uint16_t c = table[in[i + k]];
-    flags |= c;
-    return std::uint64_t{static_cast<std::uint8_t>(c)} << (8 * k);
-  };
   for (; i + 8 <= length; i += 8) {
-    std::uint64_t word = code(0) | code(1) | code(2) | code(3) | code(4) | code(5) | code(6) | code(7);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    std::memcpy(out + i, &word, 8);
+    std::uint64_t o, p;
+    std::memcpy(&o, out + i, 8);
+    std::memcpy(&p, in + i, 8);
+    o ^= 0x4040404040404040ULL;
+    p ^= 0x2020202020202020ULL;
+    const std::uint64_t spaceOut = ~(((o & Low) + Low) | o | Low);
+    const std::uint64_t otherIn = (((p & Low) + Low) | p) & ~Low;
+    suspect |= spaceOut & otherIn;
   }
-  for (; i < length; ++i) {
-    const std::uint16_t c = table[in[i]];
-    flags |= c;
-    out[i] = static_cast<std::uint8_t>(c);
-  }
-  if ((flags & NoHostCode) == 0) return 0;
+  for (; i < length; ++i) suspect |= (out[i] == EbcdicSpace) & (in[i] != 0x20);
+  if (suspect == 0) return 0;
   int count = 0;
   for (int k = 0; k < length; ++k) count += (table[in[k]] & NoHostCode) != 0;
   return count;

@@ -10,9 +10,11 @@
 
 namespace qorv {
 
-// Text: each byte through `table`. Returns the number of bytes that no host byte gives (each
-// written as the EBCDIC space).
-int ReverseTextField(const std::uint8_t* in, int length, std::uint8_t* out, const TReverseByteTable& table);
+// Text: each byte through `bytes`, the host bytes of `table`, by the byte loop of the active
+// kernel level. Returns the number of bytes that no host byte gives (each written as the EBCDIC
+// space).
+int ReverseTextField(const std::uint8_t* in, int length, std::uint8_t* out, const TReverseByteTable& table,
+                     const TDirectTable& bytes);
 
 // The PC code of a kanji field and the host code it goes back into.
 enum class TPcKanji : std::uint8_t { Sjis, Euc };

@@ -15,4 +15,13 @@ const TReverseByteTable* ReverseByteTable(TSourceCode code) {
   }
 }
 
+const TDirectTable* ReverseByteCodes(TSourceCode code) {
+  switch (code) {
+    case TSourceCode::Ebc: return &ReverseEbcBytes;
+    case TSourceCode::Ebck: return &ReverseEbckBytes;
+    case TSourceCode::Ebca: return &ReverseEbcaBytes;
+    default: return nullptr;
+  }
+}
+
 }  // namespace qorv

@@ -26,6 +26,13 @@ const TReverseByteTable* ReverseByteTable(TSourceCode code);
 extern const TReverseByteTable ReverseEbcTable;
 extern const TReverseByteTable ReverseEbckTable;
 extern const TReverseByteTable ReverseEbcaTable;
+
+// The host bytes alone of the three EBCDIC tables, for the byte loops of the kernel levels; a byte
+// without a host code is then told by its EBCDIC space, which no PC byte but the space gives.
+extern const TDirectTable ReverseEbcBytes;
+extern const TDirectTable ReverseEbckBytes;
+extern const TDirectTable ReverseEbcaBytes;
+const TDirectTable* ReverseByteCodes(TSourceCode code);
 extern const TReverseByteTable ReverseIbm930Table;
 extern const TReverseByteTable ReverseIbm939Table;
 
@@ -75,12 +82,20 @@ consteval TReverseByteTable InvertByteCells(TCell cell, const TOwnByte (&own)[N]
   }
   for (int count : givers)
     if (count > 1) throw "a PC byte of several host bytes without its own byte";
+  for (int pc = 0; pc < 256; ++pc)
+    if (table[pc] == EbcdicSpace && pc != 0x20) throw "a PC byte other than the space gives 0x40";
   return table;
 }
 
 template <std::size_t N>
 consteval TReverseByteTable InvertCodeGrid(const TCodeGrid& grid, const TOwnByte (&own)[N]) {
   return InvertByteCells([&grid](int host) { return GridCell(grid, host); }, own);
+}
+
+consteval TDirectTable HostBytesOf(const TReverseByteTable& table) {
+  TDirectTable bytes{};
+  for (int pc = 0; pc < 256; ++pc) bytes[pc] = static_cast<std::uint8_t>(table[pc]);
+  return bytes;
 }
 
 template <std::size_t N>

@@ -98,6 +98,7 @@ TReverseLayout PlanReverse(const TConvInstructions& instructions) {
     if (IsEbcdicText(source)) {
       field.Kind = TReverseKind::Text;
       field.Table = ReverseByteTable(source);
+      field.Bytes = ReverseByteCodes(source);
     } else if (IsIbmMixedSource(source)) {
       field.Kind = TReverseKind::Mixed;
       field.Table = ReverseByteTable(source);

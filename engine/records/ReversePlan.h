@@ -27,6 +27,7 @@ struct TReverseField {
   std::int32_t PcStart = 0;    // 0-based
   std::int32_t PcWidth = 0;
   const TReverseByteTable* Table = nullptr;  // Text, Mixed
+  const TDirectTable* Bytes = nullptr;       // Text: the host bytes of Table
   TPcKanji Pc = TPcKanji::Sjis;              // Kanji
   THostKanji HostKanji = THostKanji::Jisk;   // Kanji
   THostNumber Number = THostNumber::Packed;  // Number

@@ -91,7 +91,7 @@ void BuildHostRecord(const TReverseLayout& layout, const std::uint8_t* pc, std::
         break;
       }
       case TReverseKind::Text:
-        if (const int missing = ReverseTextField(in, field.PcWidth, to, *field.Table); missing > 0)
+        if (const int missing = ReverseTextField(in, field.PcWidth, to, *field.Table, *field.Bytes); missing > 0)
           [[unlikely]] TFieldMessages(field, pc, place, host).Show(MsgNoHostCode, missing);
         break;
       case TReverseKind::Kanji:
