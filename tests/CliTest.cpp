@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -465,6 +466,38 @@ TEST(CliToHost, StrictReportAndRefusal) {
   EXPECT_EQ(refused.Status, 1);
   EXPECT_EQ(refused.Stderr, "この変換はホストのレコードに戻せません。\n変換指示データに誤りがあります。\n");
   EXPECT_EQ(ReadFile(dir.Path("host.dat")), Hex("C1 C2 01 2C C3 C4 00 0C"));
+}
+
+}  // namespace
+}  // namespace qorv
+
+namespace qorv {
+namespace {
+
+// The text of the run back goes through the byte loops of the kernel level: each level forced
+// writes and shows what the plain loops do, bytes without a host code included.
+TEST(CliToHost, EveryKernelLevelGivesThePlainLevelsBytes) {
+  TTempDir dir;
+  std::string pc;
+  for (int line = 0; line < 40; ++line) {
+    for (int i = 0; i < 100; ++i) pc += static_cast<char>(0x20 + (line * 7 + i * 13) % 0xC0);
+    pc += '\n';
+  }
+  const std::string inst = dir.Write("inst.txt", "length=103\ncode=LF\n1,3,ebc,jis\n4,70,ebck,jis\n71,103,ebca,jis\n");
+  const std::string pcPath = dir.Write("pc.txt", pc);
+  ::setenv("QORV_KERNELS", "plain", 1);
+  const auto plain = RunConvert(dir, {"--to-host", inst, pcPath, dir.Path("plain.dat")});
+  EXPECT_EQ(plain.Status, 0);
+  EXPECT_NE(plain.Stderr.find("ホストのコードにない文字です。"), std::string::npos);
+  for (const char* level : {"avx2", "avx512"}) {
+    SCOPED_TRACE(level);
+    ::setenv("QORV_KERNELS", level, 1);
+    const auto run = RunConvert(dir, {"--to-host", inst, pcPath, dir.Path("level.dat")});
+    EXPECT_EQ(run.Status, plain.Status);
+    EXPECT_EQ(run.Stderr, plain.Stderr);
+    EXPECT_EQ(ReadFile(dir.Path("level.dat")), ReadFile(dir.Path("plain.dat")));
+  }
+  ::unsetenv("QORV_KERNELS");
 }
 
 }  // namespace
