@@ -1,7 +1,6 @@
 // The run back to the host: paths, opens, the checks of both directions, the record loop over the
 // PC records and the summary, as a run into the PC has them.
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>

@@ -58,7 +58,7 @@ bool CheckReverse(const TConvInstructions& instructions, TRunHost& host) {
   bool passed = true;
   TMessagePlace place;
   place.Kind = TPlaceKind::Instruction;
-  if (instructions.RecordFormat != 'f') {
+  if (instructions.RecordFormat == 'r' || instructions.RecordFormat == 'b') {
     place.Line = instructions.RecordFormatLine;
     host.ShowPlacedMessage(MsgNoReverseVariable, place);
     passed = false;
