@@ -101,8 +101,15 @@ void WriteZoned(const TParsed& parsed, std::uint8_t* out, int length, unsigned z
 // The magnitude of at most 39 digits; false past that.
 bool Magnitude(const TParsed& parsed, unsigned __int128& value) {
   if (parsed.DigitCount > 38) return false;
-  value = 0;
-  for (int i = 0; i < parsed.DigitCount; ++i) value = value * 10 + parsed.Digits[i];
+  // Up to 19 digits in 64 bits, as every value of a binary field of 8 bytes but the largest has.
+  std::uint64_t low = 0;
+  const int first = parsed.DigitCount > 19 ? parsed.DigitCount - 19 : 0;
+  unsigned __int128 high = 0;
+  for (int i = 0; i < first; ++i) high = high * 10 + parsed.Digits[i];
+  for (int i = first; i < parsed.DigitCount; ++i) low = low * 10 + parsed.Digits[i];
+  unsigned __int128 scale = 1;
+  for (int i = first; i < parsed.DigitCount && high != 0; ++i) scale *= 10;
+  value = high * scale + low;
   return true;
 }
 
@@ -152,12 +159,46 @@ TNumberFault Write(const TParsed& parsed, std::uint8_t* out, int length, THostNu
   }
 }
 
+// The text exactly as the run into the PC writes a packed or zoned number (its sign place "0" or
+// "-", every digit, the point where the decimals put it) goes straight to its digits; any other
+// text, and a negative value for an unsigned code, takes the general path. False for those.
+bool WriteForwardText(const std::uint8_t* in, int width, std::uint8_t* out, int length, THostNumber code,
+                      int decimals) {
+  const bool packed = code == THostNumber::Packed || code == THostNumber::UnsignedPacked;
+  const int count = packed ? 2 * length - 1 : length;
+  std::uint8_t digits[64];
+  if (count > static_cast<int>(sizeof digits) || width != 1 + count + (decimals > 0 ? 1 : 0)) return false;
+  const bool negative = in[0] == '-';
+  if (!negative && in[0] != '0') return false;
+  if (negative && IsUnsigned(code)) return false;
+  const int point = decimals > 0 ? width - 1 - decimals : -1;
+  for (int k = 1, j = 0; k < width; ++k) {
+    if (k == point) {
+      if (in[k] != '.') return false;
+      continue;
+    }
+    const unsigned digit = static_cast<unsigned>(in[k]) - '0';
+    if (digit > 9) return false;
+    digits[j++] = static_cast<std::uint8_t>(digit);
+  }
+  const unsigned sign = IsUnsigned(code) ? 0x0F : negative ? 0x0D : 0x0C;
+  if (packed) {
+    for (int b = 0; b + 1 < length; ++b) out[b] = static_cast<std::uint8_t>(digits[2 * b] << 4 | digits[2 * b + 1]);
+    out[length - 1] = static_cast<std::uint8_t>(digits[count - 1] << 4 | sign);
+  } else {
+    for (int b = 0; b + 1 < length; ++b) out[b] = static_cast<std::uint8_t>(0xF0 | digits[b]);
+    out[length - 1] = static_cast<std::uint8_t>(sign << 4 | digits[count - 1]);
+  }
+  return true;
+}
+
 }  // namespace
 
 TNumberFault ReverseNumberField(const std::uint8_t* in, int width, std::uint8_t* out, int length,
                                 THostNumber code, int decimals) {
-  const TParsed parsed = Parse(in, width, decimals);
   const bool binary = code == THostNumber::Binary || code == THostNumber::UnsignedBinary;
+  if (!binary && WriteForwardText(in, width, out, length, code, decimals)) return TNumberFault::None;
+  const TParsed parsed = Parse(in, width, decimals);
   if (parsed.Blank && !binary) {
     std::memset(out, Blank, static_cast<std::size_t>(length));
     return TNumberFault::None;
