@@ -126,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ToHostCaseTest, testing::Values(
           {Field(Value(MsgNumberNotANumber, "-"), "field record 1 offset 0 columns 1-7 bytes 2D 20 20 20 20 20 20")}},
     TCase{"NegativeIntoUpac", "length=3\ncode=LF\n1,3,upac,string\n", "-5\n", "00 00 0F",
           {Field(Value(MsgNumberNegative, "-5"), "field record 1 offset 0 columns 1-6 bytes 2D 35 20 20 20 20")}},
+    TCase{"NegativeForwardTextIntoUzon", "length=2\ncode=LF\n1,2,uzon,string\n", "-12\n", "F0 F0",
+          {Field(Value(MsgNumberNegative, "-12"), "field record 1 offset 0 columns 1-3 bytes 2D 31 32")}},
     TCase{"UpacIsUnsigned", "length=3\ncode=LF\n1,3,upac,string\n", "12345\n", "12 34 5F", {}},
     TCase{"ZonedNegative", "length=3\ncode=LF\n1,3,zon,string\n", "-12\n", "F0 F1 D2", {}},
     TCase{"UzonIsUnsigned", "length=3\ncode=LF\n1,3,uzon,string\n", "12\n", "F0 F1 F2", {}},
