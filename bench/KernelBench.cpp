@@ -13,10 +13,10 @@
 #include "fields/BinaryNumber.h"
 #include "records/BlockConverter.h"
 #include "records/BlockPlan.h"
-#include "fields/CharRange.h"
+#include "records/CharRange.h"
 #include "fields/IbmHostTables.h"
 #include "Engine.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "fields/PackedDecimal.h"
 #include "kernels/SegmentLoops.h"
 

@@ -6,36 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "Csv.h"
+#include "FieldMapColumns.h"
+
 namespace qorv {
 namespace {
 
-// The fields of one CSV line; a quoted field may hold commas and doubled quotes.
-std::vector<std::string> SplitCsv(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        fields.back() += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else if (c != '\r') {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
-
-int ColumnOf(const std::vector<std::string>& header, const char* name) {
+int ColumnOf(const std::vector<std::string>& header, TFieldMapColumn column) {
+  const std::string_view name = FieldMapColumnNames[column];
   for (std::size_t i = 0; i < header.size(); ++i)
     if (header[i] == name) return static_cast<int>(i);
   return -1;
@@ -47,14 +25,14 @@ bool TFieldMap::Read(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::string line;
   if (!file || !std::getline(file, line)) return false;
-  const std::vector<std::string> header = SplitCsv(line);
-  const int name = ColumnOf(header, "field");
-  const int start = ColumnOf(header, "input_start");
-  const int end = ColumnOf(header, "input_end");
+  const std::vector<std::string> header = SplitCsvLine(line);
+  const int name = ColumnOf(header, MapField);
+  const int start = ColumnOf(header, MapInputStart);
+  const int end = ColumnOf(header, MapInputEnd);
   if (name < 0 || start < 0 || end < 0) return false;
   const auto needed = static_cast<std::size_t>(std::max({name, start, end}));
   while (std::getline(file, line)) {
-    const std::vector<std::string> fields = SplitCsv(line);
+    const std::vector<std::string> fields = SplitCsvLine(line);
     if (fields.size() <= needed) continue;
     Fields.push_back({fields[static_cast<std::size_t>(name)],
                       std::strtoll(fields[static_cast<std::size_t>(start)].c_str(), nullptr, 10),

@@ -6,18 +6,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "Csv.h"
+#include "InstructionLines.h"
+
 namespace qorv {
 namespace {
-
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
   static constexpr char Digits[] = "0123456789ABCDEF";
@@ -31,21 +24,11 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
   return hex;
 }
 
-// The lines of an instruction file as its reader takes them: carriage returns dropped, the file
-// ended at its first 0x1A.
+// The lines of an instruction file as its reader takes them.
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  content = content.substr(0, content.find('\x1A'));
-  std::vector<std::string> lines(1);
-  for (const char c : content) {
-    if (c == '\n') {
-      lines.emplace_back();
-    } else if (c != '\r') {
-      lines.back() += c;
-    }
-  }
-  return lines;
+  const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return InstructionLines(content);
 }
 
 const char* KindName(TPlaceKind kind) {

@@ -1,7 +1,5 @@
 // qorv-convert: one conversion run from the command line.
 
-#include <sys/stat.h>  // stat
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -12,6 +10,7 @@
 #include "Engine.h"
 #include "FieldMap.h"
 #include "RunAccount.h"
+#include "SameFile.h"
 #include "SliceOptions.h"
 #include "StderrHost.h"
 #include "StopSignals.h"
@@ -53,9 +52,7 @@ constexpr const char* Usage =
 
 // Whether two paths name one existing file.
 bool SameFile(const std::string& first, const std::string& second) {
-  struct stat a {}, b {};
-  return !second.empty() && ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return !second.empty() && qorv::SameExistingFile(first, second);
 }
 
 // The counts of a slice for its driver; false when FILE could not be written.

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SameFile.h"
+
 namespace qorv::copybook {
 namespace {
 
@@ -81,9 +83,7 @@ bool SameFile(const std::string& first, const std::string& second) {
   const std::filesystem::path firstPath = std::filesystem::weakly_canonical(first, firstError);
   const std::filesystem::path secondPath = std::filesystem::weakly_canonical(second, secondError);
   if (!firstError && !secondError && firstPath == secondPath) return true;  // files not made yet too
-  struct stat a {}, b {};
-  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  return SameExistingFile(first, second);
 }
 
 }  // namespace qorv::copybook

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Limits.h"
+
 namespace qorv {
 
 // A code field of a conversion line is kept whole (a line holds at most 79 bytes), so an overlong
@@ -32,12 +34,6 @@ struct TRecordSelector {
   char KeyText[84] = {};       // hexadecimal as written
   std::uint8_t KeyBytes[84] = {};  // decoded by CheckInstructions, 00-terminated
 };
-
-inline constexpr int MaxEntries = 99;
-inline constexpr int MaxRecordLength = 5000;
-// From a "limits=host" line on: records as long as a host's (32,760 bytes) and thousands of fields.
-inline constexpr int HostMaxEntries = 9999;
-inline constexpr int HostMaxRecordLength = 32760;
 
 // The whole instruction file, as one run uses it. RecordLength 0 means "never given".
 struct TConvInstructions {

@@ -3,7 +3,13 @@
 
 #include <string_view>
 
+#include "Limits.h"
+
 namespace qorv {
+
+static_assert(MaxEntries == 99 && HostMaxEntries == 9999 && MaxRecordLength == 5000 &&
+                  HostMaxRecordLength == 32760,
+              "the messages quote the limits: a new limit needs new texts");
 
 // Instruction file reader.
 inline constexpr std::string_view MsgTooManyEntries =

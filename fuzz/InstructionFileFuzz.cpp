@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
 #include "Engine.h"
 #include "FuzzHost.h"
 

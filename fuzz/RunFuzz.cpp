@@ -14,8 +14,8 @@
 
 #include "Engine.h"
 #include "FuzzHost.h"
-#include "kernels/KernelLevel.h"
-#include "records/RecordLoops.h"
+#include "KernelLevel.h"
+#include "RunSettings.h"
 
 using namespace qorv;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "records/RecordLoops.h"
 #include "TestSupport.h"
 

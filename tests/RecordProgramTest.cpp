@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/BlockConverter.h"
-#include "records/RecordProgram.h"
+#include "kernels/RecordProgram.h"
 #include "TestSupport.h"
 
 namespace qorv {

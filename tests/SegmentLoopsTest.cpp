@@ -11,7 +11,7 @@
 #include "records/BlockPlan.h"
 #include "fields/CodeTables.h"
 #include "fields/IbmHostTables.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "kernels/SegmentLoops.h"
 
 namespace qorv {

@@ -12,7 +12,7 @@
 #include "fields/IbmHostGrids.h"
 #include "fields/IbmHostTables.h"
 #include "fields/ReverseTables.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "records/RecordLoops.h"
 #include "TestSupport.h"
 #include "ToHost.h"

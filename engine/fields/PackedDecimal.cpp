@@ -6,7 +6,7 @@
 
 #include "Messages.h"
 #include "fields/NumberText.h"
-#include "kernels/NumberFields.h"
+#include "fields/NumberFields.h"
 
 namespace qorv {
 namespace {

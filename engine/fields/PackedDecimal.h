@@ -17,11 +17,9 @@ enum TPackedKind : int {
 
 // Bytes written for a field of `length` bytes; the same for every content of the field.
 constexpr int PackedOutputLength(int length, int kind, int decimals) {
-  if (kind == PackedToString) {
-    const int digits = 2 * length;
-    return digits + (TakesPoint(decimals, digits - 1) ? 1 : 0);
-  }
-  return kind == PackedToZone ? 2 * length - 1 : length;
+  return kind == PackedToString ? PackedStringLength(length, decimals)
+         : kind == PackedToZone ? PackedZoneLength(length)
+                                : length;
 }
 
 // Converts the `length` bytes of `record` from `inputPos` on into `output` from `outputPos` on and

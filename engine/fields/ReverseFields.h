@@ -1,7 +1,7 @@
-// The character fields of a PC record back into their host codes: single-byte text through the
-// reverse tables, kanji pairs by the inverse arithmetic or the IBM pair table, and the mixed fields
-// of "ibm930" and "ibm939", whose runs of pairs get their SO and SI back. Every field keeps its
-// width.
+// The character fields of a PC record back into their host codes, one field at a time: kanji pairs
+// by the inverse arithmetic or the IBM pair table, and the mixed fields of "ibm930" and "ibm939",
+// whose runs of pairs get their SO and SI back. Every field keeps its width. Single-byte text goes
+// through the kernels' byte loops (records/ReverseText.h).
 #pragma once
 
 #include <cstdint>
@@ -9,12 +9,6 @@
 #include "fields/ReverseTables.h"
 
 namespace qorv {
-
-// Text: each byte through `bytes`, the host bytes of `table`, by the byte loop of the active
-// kernel level. Returns the number of bytes that no host byte gives (each written as the EBCDIC
-// space).
-int ReverseTextField(const std::uint8_t* in, int length, std::uint8_t* out, const TReverseByteTable& table,
-                     const TDirectTable& bytes);
 
 // The PC code of a kanji field and the host code it goes back into.
 enum class TPcKanji : std::uint8_t { Sjis, Euc };

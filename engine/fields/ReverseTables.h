@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "fields/CodeTables.h"  // None, TCodeGrid, GridCell
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
 
 namespace qorv {
 

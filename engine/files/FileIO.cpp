@@ -2,6 +2,8 @@
 
 #include "files/FileIO.h"
 
+#include "SameFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>     // open, fcntl
@@ -65,6 +67,11 @@ bool IdentifyPath(const std::string& path, TFileIdentity& identity) {
   if (::stat(path.c_str(), &info) != 0) return false;
   identity = IdentityOf(info);
   return true;
+}
+
+bool SameExistingFile(const std::string& first, const std::string& second) {
+  TFileIdentity a, b;
+  return IdentifyPath(first, a) && IdentifyPath(second, b) && a == b;
 }
 
 bool TInstructionFile::Open(const std::string& path, bool neverBlock) {

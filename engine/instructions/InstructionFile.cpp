@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "Engine.h"
+#include "InstructionLines.h"
 #include "Messages.h"
 
 namespace qorv {
 namespace {
 
 constexpr int LineAreaSize = 80;  // a line piece of at most 79 bytes and its 00 byte
-constexpr int CtrlZ = 0x1A;
 
 // Reads the next piece of a line as a text-mode read does: carriage returns are dropped and not
 // counted, the first 0x1A ends the file, a line feed ends the piece and stays in it. False when
@@ -25,12 +25,12 @@ class TLineReader {
     int used = 0;
     while (used < LineAreaSize - 1) {
       const int c = AtEnd ? EOF : std::getc(File);
-      if (c == EOF || c == CtrlZ) {
+      if (c == EOF || c == InstructionFileEnd) {
         AtEnd = true;
         if (std::ferror(File)) return false;
         break;
       }
-      if (c == '\r') continue;
+      if (IsDroppedFromInstructions(c)) continue;
       area[used++] = static_cast<char>(c);
       if (c == '\n') break;
     }

@@ -43,7 +43,7 @@ std::size_t NextFlagged(const std::uint8_t* flags, std::size_t r, std::size_t co
   return r;
 }
 
-int PackedKindOf(TSegmentKind kind) {
+TPackedKind PackedKindOf(TSegmentKind kind) {
   return kind == TSegmentKind::PackedString ? PackedToString
          : kind == TSegmentKind::PackedZone ? PackedToZone
                                             : PackedToPacked;

@@ -7,7 +7,7 @@
 
 namespace qorv {
 
-TPcRecordReader::TPcRecordReader(TInputFile& input, std::int32_t width, char lineEnd)
+TPcRecordReader::TPcRecordReader(TInputFile& input, std::int32_t width, TLineEnd lineEnd)
     : Input(input), Width(width), LineEnd(lineEnd), Buffer(std::size_t{256} << 10) {}
 
 bool TPcRecordReader::Fill() {
@@ -19,7 +19,7 @@ bool TPcRecordReader::Fill() {
 }
 
 bool TPcRecordReader::Next(std::uint8_t* record, TPcRecord& info) {
-  return LineEnd == '0' ? NextFixed(record, info) : NextLine(record, info);
+  return LineEnd == TLineEnd::None ? NextFixed(record, info) : NextLine(record, info);
 }
 
 bool TPcRecordReader::NextFixed(std::uint8_t* record, TPcRecord& info) {
@@ -43,7 +43,7 @@ bool TPcRecordReader::NextFixed(std::uint8_t* record, TPcRecord& info) {
 }
 
 bool TPcRecordReader::NextLine(std::uint8_t* record, TPcRecord& info) {
-  const std::uint8_t end = LineEnd == 'm' ? 0x0D : 0x0A;
+  const std::uint8_t end = LineEnd == TLineEnd::Cr ? 0x0D : 0x0A;
   info.Offset = Taken;
   std::int32_t given = 0;
   std::int64_t length = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/FileIO.h"
+#include "instructions/RecordRules.h"
 
 namespace qorv {
 
@@ -20,8 +21,8 @@ struct TPcRecord {
 
 class TPcRecordReader {
  public:
-  // `lineEnd` as the instruction file's "code=" line gives it: '0' for fixed records.
-  TPcRecordReader(TInputFile& input, std::int32_t width, char lineEnd);
+  // `lineEnd` as the instruction file's "code=" line gives it: none for fixed records.
+  TPcRecordReader(TInputFile& input, std::int32_t width, TLineEnd lineEnd);
 
   // The next record into `record` (width bytes); false at the end of the file or after a failed
   // read (Failed then tells).
@@ -39,7 +40,7 @@ class TPcRecordReader {
 
   TInputFile& Input;
   std::int32_t Width;
-  char LineEnd;
+  TLineEnd LineEnd;
   std::vector<std::uint8_t> Buffer;
   std::size_t Pos = 0;
   std::size_t End = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fields/BinaryNumber.h"
-#include "fields/ByteKernels.h"
+#include "kernels/ByteKernels.h"
 #include "fields/IbmHostFields.h"
 #include "fields/PackedDecimal.h"
 #include "fields/ZonedDecimal.h"

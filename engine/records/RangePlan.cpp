@@ -3,7 +3,7 @@
 #include "records/RangePlan.h"
 
 #include "fields/BinaryNumber.h"
-#include "fields/CharRange.h"
+#include "records/CharRange.h"
 #include "fields/PackedDecimal.h"
 #include "fields/ZonedDecimal.h"
 

@@ -2,13 +2,16 @@
 // code name is compared per record or per byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
 #include "fields/CodeTables.h"
 #include "Engine.h"
 #include "fields/IbmHostTables.h"
 #include "fields/KanjiPair.h"
+#include "fields/PackedDecimal.h"
 
 namespace qorv {
 
@@ -31,7 +34,7 @@ struct TRangePlan {
   const TIbmKanjiTable* IbmTable = nullptr;  // IbmKanji, IbmMixed: of the target
   std::uint16_t Substitute = SjisSubstitute;  // IbmKanji, IbmMixed: for a pair without a code
   TKanjiRule Kanji{0xFF, false};
-  int PackedKind = 0;
+  TPackedKind PackedKind{};  // Packed
   bool BinarySigned = false;  // Binary: "bin"
   std::int32_t Decimals = 0;  // Packed, Zoned, Binary
 };
@@ -47,5 +50,17 @@ TRangePlan PlanRange(const TConvEntry& entry, char caseOption);
 
 // The most bytes the range can write.
 int MaxOutputLength(const TRangePlan& plan);
+
+// A plan for each conversion line, in the order of the lines; returns the end column of the last
+// range (0 for none): the bytes of a record that the ranges cover.
+inline std::int32_t PlanRanges(const TConvInstructions& instructions, std::vector<TRangePlan>& plans) {
+  plans.resize(static_cast<std::size_t>(instructions.EntryCount));
+  std::int32_t layout = 0;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
+    layout = std::max(layout, instructions.Entries[i].EndColumn);
+  }
+  return layout;
+}
 
 }  // namespace qorv

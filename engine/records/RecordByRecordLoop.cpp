@@ -7,12 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "instructions/OutputRecord.h"
+#include "records/GrowingBuffer.h"
+#include "records/LineEnd.h"
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
 #include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
-#include "records/VariableRecords.h"
 
 namespace qorv {
 
@@ -34,9 +36,9 @@ class TRecordByRecord {
       : Instructions(instructions), Input(input), Output(output), Host(host), FieldHost(host) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     PlanRanges(instructions, Plans);
-    LineEndLength = LineEndBytes(instructions.LineEnd, LineEnd);
-    Variable = instructions.RecordFormat != 'f';
-    const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans) + LineEndLength);
+    LineEndLength = LineEndBytes(LineEndOf(instructions), LineEnd);
+    Variable = IsVariableLength(instructions);
+    const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions) + LineEndLength);
     ChunkBytes = options.ChunkBytes;
     BlockBytes = OutputBlockBytes(options, outputLength);
     InputBlock.reset(new std::uint8_t[ChunkBytes + RecordLength]);
@@ -80,7 +82,7 @@ class TRecordByRecord {
   // reads them; a chunk grows only to hold one record (or, from a pipe, one block) whole.
   TLoopEnd VariableLoop(std::int64_t& faultOffset) {
     InputLength = Input.Size();
-    TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
+    TDescriptorWalker walker(RecordFormatOf(Instructions), 0, Input.Seekable() ? InputLength : -1);
     TGrowingBuffer buffer(ChunkBytes);
     std::int64_t base = 0;
     for (;;) {

@@ -30,8 +30,8 @@ std::int64_t BlockLengthOf(const std::uint8_t* word) {
 
 }  // namespace
 
-TDescriptorWalker::TDescriptorWalker(char format, std::int64_t offset, std::int64_t fileSize)
-    : Blocked(format == 'b'), FileSize(fileSize), Position_(offset) {}
+TDescriptorWalker::TDescriptorWalker(TRecordFormat format, std::int64_t offset, std::int64_t fileSize)
+    : Blocked(format == TRecordFormat::Bdw), FileSize(fileSize), Position_(offset) {}
 
 TFrameStep TDescriptorWalker::Stop(TFrameStep step, std::int64_t at) {
   if (step == TFrameStep::Fault) Fault_ = at;

@@ -1,24 +1,14 @@
-// The checks and the layout of a run back to the host. A field's PC width is the width that the
-// run into the PC gives it, taken from that run's own plan, so the two directions agree by
-// construction.
+// The layout of a run back to the host. A field's PC width is the width that the run into the PC
+// gives it, taken from that run's own plan, so the two directions agree by construction.
 
 #include "records/ReversePlan.h"
 
-#include "instructions/CodeNames.h"
-#include "Messages.h"
+#include "CodeNames.h"
+#include "instructions/ReverseChecks.h"
 #include "records/RangePlan.h"
 
 namespace qorv {
 namespace {
-
-bool IsEbcdicText(TSourceCode code) {
-  return code == TSourceCode::Ebc || code == TSourceCode::Ebck || code == TSourceCode::Ebca;
-}
-
-bool IsNumber(TSourceCode code) {
-  return code == TSourceCode::Pac || code == TSourceCode::Zon || IsBinarySource(code) ||
-         IsUnsignedDecimalSource(code);
-}
 
 THostNumber HostNumberOf(TSourceCode code) {
   switch (code) {
@@ -43,40 +33,6 @@ TReverseField CopyField(std::int32_t host, std::int32_t pc, std::int32_t length)
 
 }  // namespace
 
-bool HasReverse(const TConvEntry& entry) {
-  const TSourceCode source = ParseSourceCode(entry.FromCode);
-  const TTargetCode target = ParseTargetCode(entry.ToCode);
-  if (IsEbcdicText(source)) return target == TTargetCode::Jis;
-  if (IsKanjiSource(source) || source == TSourceCode::Ibmk)
-    return target == TTargetCode::Sjis || target == TTargetCode::Euc;
-  if (IsIbmMixedSource(source)) return target == TTargetCode::Sjis;
-  if (IsNumber(source)) return target == TTargetCode::String;
-  return false;
-}
-
-bool CheckReverse(const TConvInstructions& instructions, TRunHost& host) {
-  bool passed = true;
-  TMessagePlace place;
-  place.Kind = TPlaceKind::Instruction;
-  if (instructions.RecordFormat == 'r' || instructions.RecordFormat == 'b') {
-    place.Line = instructions.RecordFormatLine;
-    host.ShowPlacedMessage(MsgNoReverseVariable, place);
-    passed = false;
-  }
-  for (int i = 0; i < instructions.EntryCount; ++i) {
-    const TConvEntry& entry = instructions.Entries[i];
-    // A line with a name the checks refused already has its message.
-    if (ParseSourceCode(entry.FromCode) == TSourceCode::Unknown ||
-        ParseTargetCode(entry.ToCode) == TTargetCode::Unknown || HasReverse(entry))
-      continue;
-    place.Line = entry.Line;
-    place.Entry = &entry;
-    host.ShowPlacedMessage(MsgNoReverse, place);
-    passed = false;
-  }
-  return passed;
-}
-
 TReverseLayout PlanReverse(const TConvInstructions& instructions) {
   TReverseLayout layout;
   layout.HostLength = instructions.RecordLength;
@@ -95,14 +51,14 @@ TReverseLayout PlanReverse(const TConvInstructions& instructions) {
     field.PcStart = pc;
     field.PcWidth = MaxOutputLength(forward);
     const TSourceCode source = ParseSourceCode(entry.FromCode);
-    if (IsEbcdicText(source)) {
+    if (IsSingleByteSource(source)) {
       field.Kind = TReverseKind::Text;
       field.Table = ReverseByteTable(source);
       field.Bytes = ReverseByteCodes(source);
     } else if (IsIbmMixedSource(source)) {
       field.Kind = TReverseKind::Mixed;
       field.Table = ReverseByteTable(source);
-    } else if (IsNumber(source)) {
+    } else if (IsReversibleNumber(source)) {
       field.Kind = TReverseKind::Number;
       field.Number = HostNumberOf(source);
       // The decimals count only where the run into the PC writes their point, which makes its

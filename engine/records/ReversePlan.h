@@ -43,14 +43,7 @@ struct TReverseLayout {
   std::vector<TReverseField> Fields;  // in column order, copied columns included, covering both records
 };
 
-// Whether a checked conversion line has a reverse.
-bool HasReverse(const TConvEntry& entry);
-
-// The checks of a run back to the host, after those of the instructions: one message for each
-// line without a reverse and for a record format other than fixed. True when none failed.
-bool CheckReverse(const TConvInstructions& instructions, TRunHost& host);
-
-// For instructions that passed both checks.
+// For instructions that passed the checks of both directions (instructions/ReverseChecks.h).
 TReverseLayout PlanReverse(const TConvInstructions& instructions);
 
 }  // namespace qorv

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Messages.h"
+#include "records/ReverseText.h"
 
 namespace qorv {
 namespace {

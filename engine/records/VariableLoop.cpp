@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "records/BlockConverter.h"
-#include "records/BufferArea.h"
 #include "records/BlockWriter.h"
+#include "records/BufferArea.h"
+#include "records/GrowingBuffer.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
+#include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
 #include "records/VariableOutput.h"
-#include "records/VariableRecords.h"
 
 namespace qorv {
 namespace {
@@ -81,7 +82,7 @@ class TVariableLoop {
 
   TLoopEnd Loop(std::int64_t& faultOffset) {
     InputLength = Input.Size();
-    TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
+    TDescriptorWalker walker(RecordFormatOf(Instructions), 0, Input.Seekable() ? InputLength : -1);
     TGrowingBuffer buffer(ChunkBytes, Buffers->Buffer(2));
     std::int64_t base = 0;
     for (;;) {

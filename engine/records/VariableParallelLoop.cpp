@@ -24,7 +24,6 @@
 #include "records/RecordFraming.h"
 #include "records/RecordSelector.h"
 #include "records/VariableOutput.h"
-#include "records/VariableRecords.h"
 
 namespace qorv {
 namespace {
@@ -64,7 +63,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
         Options(options),
         Host(host),
         RecordOutput(instructions),
-        Walker(instructions.RecordFormat, 0, input.Size()) {
+        Walker(RecordFormatOf(instructions), 0, input.Size()) {
     // With room for the two line-end bytes stored after every record.
     LongestRecord = RecordOutput.LongestRecord() + 2;
     BlockBytes = OutputBlockBytes(options, RecordOutput.LongestRecord() + static_cast<std::size_t>(RecordOutput.LineEndLength()));
@@ -132,7 +131,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
 
   // Frames, converts and writes one chunk; false when the run is to stop.
   bool Handle(TThreadState& state, std::size_t number) {
-    TDescriptorWalker walker(Instructions.RecordFormat, 0, -1);
+    TDescriptorWalker walker(RecordFormatOf(Instructions), 0, -1);
     std::int64_t readEnd;
     std::int64_t firstRecord;
     {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kernels/avx2/Avx2Target.h"
-#include "kernels/NumberFields.h"
+#include "fields/NumberFields.h"
 
 namespace qorv::avx2 {
 namespace {

@@ -3,7 +3,7 @@
 // digits and sign characters by the nibble each reads (and their faults found by the nibble's
 // class), and stored whole, or blended over what the other loops wrote there.
 
-#include "records/RecordProgram.h"
+#include "kernels/RecordProgram.h"
 #include "kernels/SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

@@ -1,6 +1,6 @@
 // Laying out the record program: where each output byte of the fields it takes comes from.
 
-#include "records/RecordProgram.h"
+#include "kernels/RecordProgram.h"
 
 #include <algorithm>
 #include <climits>

@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/BlockPlan.h"
-#include "kernels/KernelLevel.h"
+#include "kernels/Segment.h"
+#include "KernelLevel.h"
 
 namespace qorv {
 

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "Engine.h"
-#include "files/FileIO.h"
 #include "Messages.h"
+#include "files/FileIO.h"
+#include "instructions/RecordRules.h"
 #include "records/BlockPlan.h"
 #include "records/RecordLoops.h"
 
@@ -84,7 +85,7 @@ bool OpenRun(std::string_view outputPath, std::string_view inputPath,
   if (!CheckInstructions(*run.Instructions, host))
     return host.ShowRunMessage(MsgInstructionsInvalid), false;
   // Records after descriptor words are sliced only whole: their boundaries are not yet planned.
-  const bool variable = run.Instructions->RecordFormat != 'f';
+  const bool variable = IsVariableLength(*run.Instructions);
   if (slice.From < 0 || slice.From % run.Instructions->RecordLength != 0 ||
       (variable && (slice.From != 0 || slice.To >= 0)))
     return host.ShowRunMessage(MsgSliceOffRecordBoundary), false;
@@ -194,14 +195,14 @@ TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
   const std::int64_t recordLength = instructions.RecordLength;
   // Input without a size (a pipe), and records after descriptor words, are one slice, read to
   // the end.
-  if (!run.Input.Seekable() || instructions.RecordFormat != 'f') {
-    slices.push_back({0, -1, -1, instructions.Selector.Enabled == '1' ? -1 : 0});
+  if (!run.Input.Seekable() || IsVariableLength(instructions)) {
+    slices.push_back({0, -1, -1, IsSelective(instructions) ? -1 : 0});
     return TRunStatus::Completed;
   }
   auto plan = std::make_unique<TBlockPlan>();
   PlanBlocks(instructions, *plan);
   const std::int64_t outputLength = plan->OutputLength;
-  const bool placed = instructions.Selector.Enabled != '1';
+  const bool placed = !IsSelective(instructions);
   const std::int64_t size = run.Input.Size();
   const std::int64_t perSlice = std::max<std::int64_t>(1, (sliceBytes + recordLength / 2) / recordLength);
   std::int64_t first = 0;  // record number of the slice's first record

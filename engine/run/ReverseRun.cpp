@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "files/FileIO.h"
+#include "instructions/RecordRules.h"
+#include "instructions/ReverseChecks.h"
 #include "Messages.h"
 #include "records/PcRecordReader.h"
 #include "records/ReverseLoop.h"
@@ -59,7 +61,7 @@ TRunStatus Run(std::string_view hostPath, std::string_view pcPath, std::string_v
   if (!OpenRun(hostPath, pcPath, instructionPath, writes, host, run)) return TRunStatus::Failed;
   const TConvInstructions& instructions = *run.Instructions;
   const TReverseLayout layout = PlanReverse(instructions);
-  TPcRecordReader reader(run.Input, layout.PcWidth, instructions.LineEnd);
+  TPcRecordReader reader(run.Input, layout.PcWidth, LineEndOf(instructions));
   const TReverseResult loop =
       RunReverseLoop(instructions, layout, reader, run.Input.Size(), run.Output, host, threads);
   run.InstructionFile.Close();
