@@ -25,8 +25,8 @@ struct TLine {
 };
 
 bool IsNumber(TFieldKind kind) {
-  return kind == TFieldKind::Zoned || kind == TFieldKind::Packed || kind == TFieldKind::Binary ||
-         kind == TFieldKind::UnsignedBinary || kind == TFieldKind::SignedText;
+  return kind == TFieldKind::Zoned || kind == TFieldKind::Packed || kind == TFieldKind::UnsignedPacked ||
+         kind == TFieldKind::Binary || kind == TFieldKind::UnsignedBinary || kind == TFieldKind::SignedText;
 }
 
 }  // namespace
@@ -36,7 +36,8 @@ std::int64_t OutputLength(TFieldKind kind, std::int64_t size, int decimals) {
   const int length = static_cast<int>(size);
   switch (kind) {
     case TFieldKind::Zoned: return ZonedOutputLength(length, decimals);
-    case TFieldKind::Packed: return PackedStringLength(length, decimals);
+    case TFieldKind::Packed:
+    case TFieldKind::UnsignedPacked: return PackedStringLength(length, decimals);
     case TFieldKind::Binary: return BinaryOutputLength(length, true, decimals);
     case TFieldKind::UnsignedBinary: return BinaryOutputLength(length, false, decimals);
     default: return size;
@@ -83,7 +84,12 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
         break;
       case TFieldKind::Dbcs: from = options.KanjiCode; to = options.KanjiTarget; mergeable = true; break;
       case TFieldKind::Zoned: from = CodeName(TSourceCode::Zon); to = CodeName(TTargetCode::String); break;
-      case TFieldKind::Packed: from = CodeName(TSourceCode::Pac); to = CodeName(TTargetCode::String); break;
+      // IBM's sign rules: a packed field of a copybook holds 2n - 1 digits and its sign.
+      case TFieldKind::Packed: from = CodeName(TSourceCode::Spac); to = CodeName(TTargetCode::String); break;
+      case TFieldKind::UnsignedPacked:
+        from = CodeName(TSourceCode::Upac);
+        to = CodeName(TTargetCode::String);
+        break;
       case TFieldKind::Binary: from = CodeName(TSourceCode::Bin); to = CodeName(TTargetCode::String); break;
       case TFieldKind::UnsignedBinary:
         from = CodeName(TSourceCode::Ubin);

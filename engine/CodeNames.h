@@ -11,14 +11,14 @@
 namespace qorv {
 
 enum class TSourceCode {
-  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Upac, Uzon, Unknown
+  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Spac, Upac, Uzon, Unknown
 };
 enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
 
 // The names, in the order of the codes.
 inline constexpr std::string_view SourceCodeNames[] = {
     "ebc", "ebck", "ebca", "jisk", "euck", "pac", "zon", "bin", "ubin", "ibmk", "ibm930", "ibm939",
-    "upac", "uzon",
+    "spac", "upac", "uzon",
 };
 inline constexpr std::string_view TargetCodeNames[] = {"jis", "sjis", "euc", "pac", "zone", "string"};
 static_assert(std::size(SourceCodeNames) == static_cast<std::size_t>(TSourceCode::Unknown) &&
@@ -56,6 +56,18 @@ constexpr bool IsBinarySource(TSourceCode code) {
   return code == TSourceCode::Bin || code == TSourceCode::Ubin;
 }
 
+// The packed decimals: "pac" by the instruction file's rules, "spac" and "upac" by IBM's.
+constexpr bool IsPackedSource(TSourceCode code) {
+  return code == TSourceCode::Pac || code == TSourceCode::Spac || code == TSourceCode::Upac;
+}
+
+// IBM's packed decimals are written as text, zoned decimal or packed bytes only: unlike "pac",
+// they take no text or kanji code as a target.
+constexpr bool IsIbmPackedPairingWrong(TSourceCode source, TTargetCode target) {
+  return (source == TSourceCode::Spac || source == TSourceCode::Upac) && target != TTargetCode::String &&
+         target != TTargetCode::Zone && target != TTargetCode::Pac;
+}
+
 constexpr bool IsKanjiSource(TSourceCode code) {
   return code == TSourceCode::Jisk || code == TSourceCode::Euck;
 }
@@ -72,15 +84,12 @@ constexpr bool IsIbmHostPairingWrong(TSourceCode source, TTargetCode target) {
   return IsIbmMixedSource(source) && target != TTargetCode::Sjis;
 }
 
-// The unsigned packed and zoned codes, which a run back to the host writes with the sign F.
-constexpr bool IsUnsignedDecimalSource(TSourceCode code) {
-  return code == TSourceCode::Upac || code == TSourceCode::Uzon;
-}
+// The zoned decimals: "zon" signed, "uzon" unsigned (read as "zon" is, written back with zone F).
+constexpr bool IsZonedSource(TSourceCode code) { return code == TSourceCode::Zon || code == TSourceCode::Uzon; }
 
-// Zoned and binary numbers, and the unsigned decimal codes, are written as text only: their one
-// target is "string".
+// Zoned and binary numbers are written as text only: their one target is "string".
 constexpr bool IsTextOnlyNumberSource(TSourceCode code) {
-  return code == TSourceCode::Zon || IsBinarySource(code) || IsUnsignedDecimalSource(code);
+  return IsZonedSource(code) || IsBinarySource(code);
 }
 
 }  // namespace qorv

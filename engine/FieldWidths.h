@@ -78,6 +78,7 @@ constexpr int BinaryOutputLength(int length, bool isSigned, int decimals) {
 constexpr int OutputWidth(TSourceCode source, TTargetCode target, int length, int decimals) {
   switch (source) {
     case TSourceCode::Pac:
+    case TSourceCode::Spac:
     case TSourceCode::Upac:
       return target == TTargetCode::String ? PackedStringLength(length, decimals)
              : target == TTargetCode::Zone ? PackedZoneLength(length)

@@ -31,6 +31,7 @@ void CheckUsable(const TConvInstructions& in) {
       std::abort();
     if (source == TSourceCode::Ibmk && (e.EndColumn - e.StartColumn + 1) % 2 != 0) std::abort();
     if (IsIbmHostPairingWrong(source, target)) std::abort();
+    if (IsIbmPackedPairingWrong(source, target)) std::abort();
   }
   const TRecordSelector& s = in.Selector;
   if (s.Enabled == '1') {

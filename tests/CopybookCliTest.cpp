@@ -22,10 +22,10 @@ constexpr const char* Copybook =
     "           05  NAME    PIC X(4).\n"
     "           05  AMOUNT  PIC S9(3)V9 COMP-3.\n"
     "           05  RATE    COMP-2.\n";
-constexpr const char* Instructions = "length=15\ncode=CR,LF\n1,4,ebck,jis\n5,7,pac,string,1\n";
+constexpr const char* Instructions = "length=15\ncode=CR,LF\n1,4,ebck,jis\n5,7,spac,string,1\n";
 constexpr const char* Map =
     "field,input_start,input_end,output_start,output_end,code,target,decimals\n"
-    "NAME,1,4,1,4,ebck,jis,\nAMOUNT,5,7,5,11,pac,string,1\nRATE,8,15,12,19,copy,,\n";
+    "NAME,1,4,1,4,ebck,jis,\nAMOUNT,5,7,5,11,spac,string,1\nRATE,8,15,12,19,copy,,\n";
 constexpr const char* Messages =
     "4行目: RATE（USAGE COMP-2）は変換せず、そのまま複写します。\n"
     "レコード長 15 バイト、変換行 2 行の変換指示データを作成しました。\n";
@@ -57,7 +57,7 @@ TEST(CopybookCli, StandardInputAndOutput) {
   const std::string copybook = dir.Write("rec.cpy", Copybook);
   const auto result = RunCopybook(dir, {"--line-end", "lf", "-"}, copybook);
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Stdout, "length=15\ncode=LF\n1,4,ebck,jis\n5,7,pac,string,1\n");
+  EXPECT_EQ(result.Stdout, "length=15\ncode=LF\n1,4,ebck,jis\n5,7,spac,string,1\n");
   EXPECT_EQ(result.Stderr, Messages);
 }
 
@@ -66,7 +66,7 @@ TEST(CopybookCli, FormatLineAfterTheLineEnd) {
   const std::string copybook = dir.Write("rec.cpy", Copybook);
   const auto result = RunCopybook(dir, {"--format=bdw", "-"}, copybook);
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Stdout, "length=15\ncode=CR,LF\nformat=bdw\n1,4,ebck,jis\n5,7,pac,string,1\n");
+  EXPECT_EQ(result.Stdout, "length=15\ncode=CR,LF\nformat=bdw\n1,4,ebck,jis\n5,7,spac,string,1\n");
 }
 
 // A refused copybook, or a file that cannot be written, leaves every output file as it was.

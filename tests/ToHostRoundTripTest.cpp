@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -90,8 +91,8 @@ class TMaker {
 
   TField RandomField(int column) {
     static const char* const Codes[] = {"ebc", "ebck", "ebca", "jisk", "euck", "ibmk", "ibm930", "ibm939",
-                                        "jiske", "euckj", "ibmke", "pac", "upac", "zon", "uzon", "bin", "ubin"};
-    std::string code = Codes[Pick(17)];
+                                        "jiske", "euckj", "ibmke", "pac", "spac", "upac", "zon", "uzon", "bin", "ubin"};
+    std::string code = Codes[Pick(static_cast<int>(std::size(Codes)))];
     TField field{code, column, 1 + Pick(12), 0};
     // Kanji into EUC: the same codes with "euc" as their target.
     if (code == "jiske" || code == "euckj" || code == "ibmke") {
@@ -100,7 +101,8 @@ class TMaker {
     }
     if (field.Code == "jisk" || field.Code == "euck" || field.Code == "ibmk") field.Length = 2 * (1 + Pick(6));
     if (field.Code == "bin" || field.Code == "ubin") field.Length = 1 + Pick(8);
-    if (field.Code == "pac" || field.Code == "upac" || field.Code == "zon" || field.Code == "uzon" ||
+    if (field.Code == "pac" || field.Code == "spac" || field.Code == "upac" || field.Code == "zon" ||
+        field.Code == "uzon" ||
         field.Code == "bin" || field.Code == "ubin")
       field.Decimals = Pick(4) == 0 ? 0 : Pick(6);  // some beyond the digits, which are ignored
     return field;
@@ -190,12 +192,15 @@ class TMaker {
       AddMixed(trip, code == "ibm939", n);
     } else if (Pick(8) == 0 && code != "bin" && code != "ubin") {  // a blank number
       for (int i = 0; i < n; ++i) Push(trip, 0x40, 0x40);
-    } else if (code == "pac" || code == "upac") {
+    } else if (code == "pac" || code == "spac" || code == "upac") {
       std::vector<int> digits;
       AddDigits(digits, 2 * n - 1);
+      // Every sign the code takes: "pac" C, D, F; "spac" IBM's A to F (B and D minus); "upac" C, F.
       static const int Signs[] = {0x0C, 0x0D, 0x0F};
-      const int sign = code == "upac" ? 0x0F : Signs[Pick(3)];
-      const int back = code == "upac" ? 0x0F : sign == 0x0D ? 0x0D : 0x0C;
+      static const int IbmSigns[] = {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+      static const int UnsignedSigns[] = {0x0C, 0x0F};
+      const int sign = code == "upac" ? UnsignedSigns[Pick(2)] : code == "spac" ? IbmSigns[Pick(6)] : Signs[Pick(3)];
+      const int back = code == "upac" ? 0x0F : (sign == 0x0B || sign == 0x0D) ? 0x0D : 0x0C;
       for (int b = 0; b < n; ++b) {
         const int high = digits[2 * b];
         const int low = b + 1 < n ? digits[2 * b + 1] : -1;

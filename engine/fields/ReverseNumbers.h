@@ -6,7 +6,7 @@
 namespace qorv {
 
 enum class THostNumber : std::uint8_t {
-  Packed,          // "pac": sign C or D
+  Packed,          // "pac", "spac": sign C or D
   UnsignedPacked,  // "upac": sign F
   Zoned,           // "zon": the last byte's zone C or D
   UnsignedZoned,   // "uzon": zone F

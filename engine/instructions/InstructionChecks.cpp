@@ -131,7 +131,8 @@ class TChecker {
         (IsKanjiSource(source) && target == TTargetCode::Jis) ||
         (IsTextOnlyNumberSource(source) && target != TTargetCode::String &&
          target != TTargetCode::Unknown) ||
-        (target != TTargetCode::Unknown && IsIbmHostPairingWrong(source, target));
+        (target != TTargetCode::Unknown && IsIbmHostPairingWrong(source, target)) ||
+        (target != TTargetCode::Unknown && IsIbmPackedPairingWrong(source, target));
     if (pairingWrong) Fail(MsgBadCodePairing);
   }
 

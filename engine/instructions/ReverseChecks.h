@@ -7,10 +7,9 @@
 
 namespace qorv {
 
-// The number codes that a "string" field turns back into.
+// The number codes that a "string" field turns back into: every one.
 constexpr bool IsReversibleNumber(TSourceCode code) {
-  return code == TSourceCode::Pac || code == TSourceCode::Zon || IsBinarySource(code) ||
-         IsUnsignedDecimalSource(code);
+  return IsPackedSource(code) || IsZonedSource(code) || IsBinarySource(code);
 }
 
 // Whether a checked conversion line has a reverse.

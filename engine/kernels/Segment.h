@@ -10,6 +10,7 @@
 #include "Engine.h"
 #include "fields/CodeTables.h"
 #include "fields/IbmHostTables.h"
+#include "fields/PackedDecimal.h"  // TPackedSigns
 
 namespace qorv {
 
@@ -18,9 +19,9 @@ enum class TSegmentKind : std::uint8_t {
   Translate,     // EBCDIC through a table (case rule applied)
   KanjiToSjis,   // JIS pairs into Shift_JIS, after the input mask
   KanjiToEuc,    // pairs with bit 7 set or inverted, after the input mask
-  PackedString,  // "pac" into "string"
-  PackedZone,    // "pac" into "zone"
-  PackedPacked,  // "pac" into any other target
+  PackedString,  // "pac", "spac" or "upac" into "string"
+  PackedZone,    // a packed code into "zone"
+  PackedPacked,  // a packed code into "pac" ("pac" into any other target too)
   LineEnd,       // the one or two bytes after every output record
   Zoned,         // "zon" into "string"
   Binary,        // "bin" into "string"
@@ -52,6 +53,7 @@ struct TSegment {
   std::uint16_t Substitute = 0;              // IbmKanji, IbmMixed: for a pair without a code
   std::uint8_t InputMask = 0xFF;        // kanji: 0x7F for "euck"
   std::int32_t Decimals = 0;            // numbers
+  TPackedSigns PackedSigns = TPackedSigns::Pac;  // packed numbers: the sign rule of their code
   std::uint8_t LineEnd[2] = {};         // LineEnd: the bytes, OutLength of them
 };
 

@@ -122,7 +122,7 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
                           segment.Decimals, host);
       } else if (HasCarefulPath(segment.Kind)) {
         ConvertPackedRange(record, segment.InLength, PackedKindOf(segment.Kind), segment.InOffset,
-                           output, segment.OutOffset, segment.Decimals, host);
+                           output, segment.OutOffset, segment.Decimals, host, segment.PackedSigns);
       }
       if (eventBytes != nullptr && events.size() > before) {
         const std::uint8_t* field = record + segment.InOffset;

@@ -64,6 +64,7 @@ void PlanBlocks(const TConvInstructions& instructions, TBlockPlan& plan) {
       segment.Substitute = range.Substitute;
       segment.InputMask = range.Kanji.InputMask;
       segment.Decimals = range.Decimals;
+      segment.PackedSigns = range.PackedSigns;
       add(segment);
     }
     in = range.Start + range.Length;

@@ -15,14 +15,16 @@ TRangePlan PlanRange(const TConvEntry& entry, char caseOption) {
   plan.Length = entry.EndColumn - entry.StartColumn + 1;
   const TSourceCode source = ParseSourceCode(entry.FromCode);
   const TTargetCode target = ParseTargetCode(entry.ToCode);
-  // "upac" reads as "pac" does into its one target, "uzon" as "zon".
-  if (source == TSourceCode::Pac || source == TSourceCode::Upac) {
+  if (IsPackedSource(source)) {
     plan.Kind = TRangeKind::Packed;
+    plan.PackedSigns = source == TSourceCode::Spac   ? TPackedSigns::Signed
+                       : source == TSourceCode::Upac ? TPackedSigns::Unsigned
+                                                     : TPackedSigns::Pac;
     plan.PackedKind = target == TTargetCode::String ? PackedToString
                       : target == TTargetCode::Zone ? PackedToZone
                                                     : PackedToPacked;
     plan.Decimals = entry.Decimals;
-  } else if (source == TSourceCode::Zon || source == TSourceCode::Uzon) {
+  } else if (IsZonedSource(source)) {
     plan.Kind = TRangeKind::Zoned;
     plan.Decimals = entry.Decimals;
   } else if (IsBinarySource(source)) {

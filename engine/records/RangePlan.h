@@ -19,7 +19,7 @@ enum class TRangeKind : std::uint8_t {
   SingleByte,  // EBCDIC into "jis" through a table
   Drop,        // EBCDIC into any other target: nothing written, columns consumed
   Kanji,       // "jisk" or "euck": pairs
-  Packed,      // "pac"
+  Packed,      // "pac", "spac", "upac"
   Zoned,       // "zon" into "string"
   Binary,      // "bin" or "ubin" into "string"
   IbmKanji,    // "ibmk": host pairs through a table
@@ -35,6 +35,7 @@ struct TRangePlan {
   std::uint16_t Substitute = SjisSubstitute;  // IbmKanji, IbmMixed: for a pair without a code
   TKanjiRule Kanji{0xFF, false};
   TPackedKind PackedKind{};  // Packed
+  TPackedSigns PackedSigns = TPackedSigns::Pac;  // Packed
   bool BinarySigned = false;  // Binary: "bin"
   std::int32_t Decimals = 0;  // Packed, Zoned, Binary
 };

@@ -12,7 +12,8 @@ namespace {
 
 THostNumber HostNumberOf(TSourceCode code) {
   switch (code) {
-    case TSourceCode::Pac: return THostNumber::Packed;
+    case TSourceCode::Pac:
+    case TSourceCode::Spac: return THostNumber::Packed;
     case TSourceCode::Upac: return THostNumber::UnsignedPacked;
     case TSourceCode::Zon: return THostNumber::Zoned;
     case TSourceCode::Uzon: return THostNumber::UnsignedZoned;

@@ -38,6 +38,21 @@ QORV_AVX512 inline __m512i DoubledBytes() {
   return _mm512_load_si512(index);
 }
 
+// Per sign nibble of a packed code: whether the code takes it without a message, and whether it
+// is minus; the same 16 bytes in every 128-bit lane, for a byte shuffle by the nibble.
+constexpr std::uint8_t SignRegular = 0x01, SignMinus = 0x02;
+
+QORV_AVX512 inline __m512i SignTable(TPackedSigns code) {
+  const TPackedSignSet signs = PackedSignSetOf(code);
+  alignas(64) std::uint8_t bits[64];
+  for (unsigned j = 0; j < 64; ++j) {
+    const unsigned nibble = j % 16;
+    bits[j] = static_cast<std::uint8_t>((HoldsSign(signs.Regular, nibble) ? SignRegular : 0) |
+                                        (HoldsSign(signs.Minus, nibble) ? SignMinus : 0));
+  }
+  return _mm512_load_si512(bits);
+}
+
 }  // namespace
 
 template <int Groups>
@@ -51,6 +66,7 @@ QORV_AVX512 void PackedStringGroups(const TSegment& segment, const TRecordBatch&
   const __m512i doubled = _mm512_load_si512(doubledIndex);
   const __mmask64 digitLanes = EveryGroup(FirstLanes(digits), W);
   const __mmask64 signLanes = EveryGroup(1ULL << digits, W);
+  const __m512i signTable = SignTable(segment.PackedSigns);
   const bool wide = segment.OutRoom >= W;
   const std::size_t inStride = batch.InStride, outStride = batch.OutStride;
   const std::size_t done = ForEachGroup<Groups>(segment, batch, [&](const std::uint8_t* in, std::uint8_t* out,
@@ -60,10 +76,10 @@ QORV_AVX512 void PackedStringGroups(const TSegment& segment, const TRecordBatch&
     const __m512i high = _mm512_and_si512(_mm512_srli_epi16(bytes, 4), _mm512_set1_epi8(0x0F));
     const __m512i nibbles = _mm512_mask_blend_epi8(0x5555555555555555ULL, low, high);
     const __mmask64 badDigits = _mm512_mask_cmpgt_epu8_mask(digitLanes, nibbles, _mm512_set1_epi8(9));
-    // Signs C, D and F: at least C and not E.
-    const __mmask64 regularSign = _mm512_mask_cmpge_epu8_mask(signLanes, nibbles, _mm512_set1_epi8(0x0C)) &
-                                  _mm512_mask_cmpneq_epi8_mask(signLanes, nibbles, _mm512_set1_epi8(0x0E));
-    const __mmask64 negative = _mm512_mask_cmpeq_epi8_mask(signLanes, nibbles, _mm512_set1_epi8(0x0D));
+    // The sign nibble's bits in the code's sign sets, by one look-up of 16.
+    const __m512i signBits = _mm512_shuffle_epi8(signTable, nibbles);
+    const __mmask64 regularSign = _mm512_mask_test_epi8_mask(signLanes, signBits, _mm512_set1_epi8(SignRegular));
+    const __mmask64 negative = _mm512_mask_test_epi8_mask(signLanes, signBits, _mm512_set1_epi8(SignMinus));
     const __m512i chars = _mm512_or_si512(nibbles, _mm512_set1_epi8(0x30));
     StoreGroups<Groups>(out, outStride, GroupedTextOf(text, chars, negative, digits), wide, text.OutLanes);
     FlagGroups<Groups>(careful, badDigits | (signLanes & ~regularSign));
@@ -93,15 +109,16 @@ QORV_AVX512 void PackedZoneLoop(const TSegment& segment, const TRecordBatch& bat
   const std::uint8_t* in = batch.In + segment.InOffset;
   std::uint8_t* out = batch.Out + segment.OutOffset;
   std::uint8_t* const careful = batch.Careful;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
        r < count; ++r, in += inStride, out += outStride) {
     const unsigned sign = in[length - 1] & 0x0F;
     const TPackedLanes lanes = SpreadNibbles(in, doubled, digitLanes);
     const __m512i chars = _mm512_or_si512(lanes.Nibbles, _mm512_set1_epi8(0x30));
-    const __mmask64 negative = sign == 0x0D ? lastDigit : 0;
+    const __mmask64 negative = HoldsSign(signs.Minus, sign) ? lastDigit : 0;
     StoreField(out, _mm512_mask_add_epi8(chars, negative, chars, _mm512_set1_epi8(0x40)), wide,
                outLanes);
-    careful[r] |= (lanes.Bad != 0) | !IsRegularPackedSign(sign);
+    careful[r] |= (lanes.Bad != 0) | !HoldsSign(signs.Regular, sign);
   }
 }
 
@@ -111,13 +128,14 @@ QORV_AVX512 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& b
   std::uint8_t* out = batch.Out + segment.OutOffset;
   const bool wide = WideReads(batch) && WideStores(segment);
   std::uint8_t* const careful = batch.Careful;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
        r < count; ++r, in += inStride, out += outStride) {
     const unsigned last = in[length - 1];
     const unsigned sign = last & 0x0F;
     MapBytes(in, length, out, wide, [](__m512i v) QORV_AVX512 { return v; });
-    out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (sign == 0x0D ? 7 : 3));
-    careful[r] |= !IsRegularPackedSign(sign);
+    out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (HoldsSign(signs.Minus, sign) ? 7 : 3));
+    careful[r] |= !HoldsSign(signs.Regular, sign);
   }
 }
 

@@ -101,22 +101,25 @@ void KanjiToEucLoop(const TSegment& segment, const TRecordBatch& batch) {
 
 void PackedStringLoop(const TSegment& segment, const TRecordBatch& batch) {
   std::uint8_t* const careful = batch.Careful;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    careful[r] |= !PackedStringRegular(in, segment.InLength, out, segment.Decimals);
+    careful[r] |= !PackedStringRegular(in, segment.InLength, out, segment.Decimals, signs);
   });
 }
 
 void PackedZoneLoop(const TSegment& segment, const TRecordBatch& batch) {
   std::uint8_t* const careful = batch.Careful;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    careful[r] |= !PackedZoneRegular(in, segment.InLength, out);
+    careful[r] |= !PackedZoneRegular(in, segment.InLength, out, signs);
   });
 }
 
 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& batch) {
   std::uint8_t* const careful = batch.Careful;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    careful[r] |= !PackedPackedRegular(in, segment.InLength, out);
+    careful[r] |= !PackedPackedRegular(in, segment.InLength, out, signs);
   });
 }
 
