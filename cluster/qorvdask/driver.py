@@ -34,6 +34,9 @@ def parse_arguments(argv):
     parser.add_argument("--encoding", choices=["utf-8", "utf-8-bom", "sjis"])
     parser.add_argument("--no-header", action="store_true")
     parser.add_argument("--json-numbers", choices=["string", "number"])
+    parser.add_argument("--to-host", action="store_true",
+                        help="the run back to the host (qorv-convert --to-host), made whole by one "
+                             "qorv-convert run: lines of the PC file are not sliced")
     parser.add_argument("instructions", metavar="INSTRUCTIONS")
     parser.add_argument("input", metavar="INPUT")
     parser.add_argument("output", metavar="OUTPUT")
@@ -115,6 +118,8 @@ def main(argv):
     args = parse_arguments(argv)
     program = os.environ.get("QORV_CONVERT", "qorv-convert")
     paths = [args.instructions, args.input, args.output]
+    if args.to_host:
+        os.execvp(program, [program, "--to-host"] + paths)
     if not (_sliceable(args.input) and _sliceable(args.output)):
         os.execvp(program, [program] + table_options(args) + paths)
 

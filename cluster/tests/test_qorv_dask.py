@@ -220,3 +220,16 @@ def test_table_map_refused_before_the_output_is_touched(runs):
     assert dask.returncode == 1
     assert dask.stderr.decode() == "フィールド対応表の 3 行目（P）の数値項目が、変換範囲と一致しません。\n"
     assert (runs.folder / "dask.out").read_bytes() == b"keep me\n"
+
+
+def test_to_host_is_one_qorv_convert_run(runs):
+    """The run back to the host: the same host records, messages and status as qorv-convert's."""
+    instructions = runs.write("back.txt", LAYOUT.format(line_end="code=LF\n", select=""))
+    pc = runs.write("pc.txt", b"ABCDEFGH  0123.45 1234\x00\x00\x00\x01\nXY\n")
+    one = subprocess.run([runs.program, "--to-host", instructions, pc, runs.folder / "one.out"],
+                         capture_output=True)
+    command, env = runs.dask_command(instructions, pc)
+    dask = subprocess.run(command[:2] + ["--to-host"] + command[2:], env=env, capture_output=True)
+    assert dask.returncode == one.returncode == 0
+    assert dask.stderr == one.stderr
+    assert (runs.folder / "dask.out").read_bytes() == (runs.folder / "one.out").read_bytes()
