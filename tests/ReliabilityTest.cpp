@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "TableOptions.h"
 #include "records/RecordLoops.h"
 #include "TestSupport.h"
 
@@ -258,6 +259,54 @@ TEST(Reliability, AWriteThatFailsLeavesOnlyWholeRecords) {
         EXPECT_GT(output.size(), Limit - Longest);
       }
     }
+  }
+}
+
+TEST(Reliability, ATableWriteThatFailsLeavesOnlyWholeRows) {
+  // Rows vary in length (the text is trimmed): the output is cut back to the end of the last row
+  // written whole, on one thread and two, whichever write the limit falls in.
+  TTempDir dir;
+  std::string input;
+  for (int i = 0; i < 20000; ++i) {
+    // "R", six digits and up to four "X" in EBCDIC, then EBCDIC spaces.
+    std::string text = "\xD9";
+    for (const char digit : std::to_string(100000 + i)) text += static_cast<char>(0xF0 + (digit - '0'));
+    text.append(static_cast<std::size_t>(i % 5), '\xE7');
+    input += text.append(12 - text.size(), '\x40');
+  }
+  TTableOptions table;
+  std::string error;
+  ASSERT_TRUE(ReadTableMap("field,input_start,input_end,output_start,output_end,code,target\n"
+                           "TEXT,1,12,1,12,ebc,jis\n",
+                           table.Columns, error))
+      << error;
+  for (const TThreads threads : {TThreads::Never, TThreads::Always}) {
+    SCOPED_TRACE(threads == TThreads::Always ? "on two threads" : "alone");
+    // Past the limit's last multiple of 12 (the record length) a row is not yet whole.
+    constexpr std::size_t Limit = 100010;
+    const std::string inst = dir.Write("inst.txt", "length=12\n1,12,ebc,jis\n");
+    const std::string in = dir.Write("in.dat", input);
+    const std::string out = dir.Path("out.csv");
+    TRunSettings settings;
+    settings.Table = &table;
+    settings.Loop.Threads = threads;
+    settings.Loop.ChunkBytes = settings.Loop.BlockBytes = 4096;
+    TRecordingHost host;
+    TRunStatus status;
+    {
+      const TFileSizeLimit limit(Limit);
+      status = RunConversion(out, in, inst, host, settings);
+    }
+    EXPECT_EQ(status, TRunStatus::Failed);
+    EXPECT_EQ(host.Messages, TMessages{"出力ファイルに書き込めませんでした。"});
+    const TBytes output = ReadFile(out);
+    ASSERT_GE(output.size(), 2u);
+    EXPECT_LE(output.size(), Limit);
+    // The head and whole rows, each the one of its record, nothing after the last.
+    std::string expected = "TEXT\r\n";
+    for (int i = 0; expected.size() < output.size(); ++i)
+      expected += "R" + std::to_string(100000 + i) + std::string(static_cast<std::size_t>(i % 5), 'X') + "\r\n";
+    EXPECT_EQ(std::string(output.begin(), output.end()), expected);
   }
 }
 

@@ -156,13 +156,18 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
       settings.RecordByRecord
           ? RunRecordByRecordLoop(instructions, run.Input, run.Output, host, settings.Loop)
           : RunBlockLoop(instructions, run.Input, run.Output, host, settings.Loop);
-  if (loop.End == TLoopEnd::WriteFailed) CutToWholeRecords(instructions, loop, run.Output);
+  if (loop.End == TLoopEnd::WriteFailed && run.Table == nullptr) CutToWholeRecords(instructions, loop, run.Output);
   // The explicit closes keep the order instruction file, input file, output file, and let the
   // output's close be checked before the summary.
   run.InstructionFile.Close();
   run.Input.Close();
   const bool tableWritten =
       run.Table == nullptr || loop.End == TLoopEnd::FirstReadFailed || run.Table->Finish();
+  // A table's rows vary in length: a failed write is cut back to the last row written whole,
+  // once the rows still on the way have been written or refused.
+  if (run.Table != nullptr && (loop.End == TLoopEnd::WriteFailed || !tableWritten) && run.Output.OwnedRegularFile() &&
+      run.Table->WholeBytes() < run.Output.BytesWritten())
+    run.Output.Truncate(run.Table->WholeBytes());
   counts.RecordsRead = loop.RecordsRead;
   counts.RecordsWritten = loop.RecordsWritten;
   counts.OutputBytes = run.Output.BytesWritten();

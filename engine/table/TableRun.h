@@ -26,6 +26,8 @@ class TTableRun {
   void Start(TOutputFile& output, const TLoopOptions& loop);
   // After the loop: every row written; false when a write failed.
   bool Finish();
+  // The end of the last row written whole, for a run whose write failed.
+  std::int64_t WholeBytes() const { return Writer != nullptr ? Writer->WholeBytes() : 0; }
   // One warning per field value that held what cannot be read, in row order; the run's first
   // record is record `firstRecord` (0-based) of the file.
   void ShowFaults(TRunHost& host, std::int64_t firstRecord) const;

@@ -88,9 +88,14 @@ bool TTableWriter::Write(TPart& part) {
     HeadWritten = true;
     const std::string& head = Formatter.Head();
     Written = Written && Output.WriteBytes(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+    if (Written) WholeEnd = Output.BytesWritten();
   }
   const bool written = Written && Output.WriteBytes(part.Out.data(), part.Held);
   Written = written;
+  // Each write holds whole rows (the head is one of its own): where the last one that went through
+  // ended, every row is whole. A write that failed on the way is cut back to there, with the rows
+  // it held: where one row of them ends is not kept.
+  if (written) WholeEnd = Output.BytesWritten();
   part.Held = 0;
   return written;
 }

@@ -36,6 +36,8 @@ class TTableWriter final : public TOutputFilter {
   bool Finish();
 
   std::int64_t Rows() const { return RowCount; }
+  // The end of the last row written whole: a failed write is cut back to it.
+  std::int64_t WholeBytes() const { return WholeEnd; }
   const std::vector<TTableFault>& Faults() const { return FaultList; }
 
  private:
@@ -64,6 +66,7 @@ class TTableWriter final : public TOutputFilter {
 
   const TRowFormatter& Formatter;
   TOutputFile& Output;
+  std::int64_t WholeEnd = 0;
   std::size_t RecordLength;
   std::vector<std::uint8_t> Carry;  // the start of a record whose end comes in a later write
   TPart First;   // the calling thread's part
