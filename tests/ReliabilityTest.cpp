@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TableOptions.h"
+#include "ToHost.h"
 #include "records/RecordLoops.h"
 #include "TestSupport.h"
 
@@ -307,6 +308,31 @@ TEST(Reliability, ATableWriteThatFailsLeavesOnlyWholeRows) {
     for (int i = 0; expected.size() < output.size(); ++i)
       expected += "R" + std::to_string(100000 + i) + std::string(static_cast<std::size_t>(i % 5), 'X') + "\r\n";
     EXPECT_EQ(std::string(output.begin(), output.end()), expected);
+  }
+}
+
+TEST(Reliability, AToHostWriteThatFailsLeavesOnlyWholeHostRecords) {
+  // PC lines of 9 characters back to host records of 9 bytes: a limit inside a record leaves the
+  // records before it, on one thread and two.
+  TTempDir dir;
+  std::string pc;
+  for (int i = 0; i < 20000; ++i) pc += "rec" + std::to_string(100000 + i) + "\n";
+  for (const TToHostThreads threads : {TToHostThreads::Never, TToHostThreads::Always}) {
+    SCOPED_TRACE(threads == TToHostThreads::Always ? "on two threads" : "alone");
+    constexpr std::size_t Limit = 100003;
+    const std::string inst = dir.Write("inst.txt", "length=9\ncode=LF\n1,9,ebc,jis\n");
+    const std::string in = dir.Write("pc.txt", pc);
+    const std::string out = dir.Path("host.dat");
+    TRecordingHost host;
+    TRunCounts counts;
+    TRunStatus status;
+    {
+      const TFileSizeLimit limit(Limit);
+      status = RunToHost(out, in, inst, host, counts, threads);
+    }
+    EXPECT_EQ(status, TRunStatus::Failed);
+    EXPECT_EQ(host.Messages, TMessages{"出力ファイルに書き込めませんでした。"});
+    EXPECT_EQ(std::filesystem::file_size(out), Limit / 9 * 9);
   }
 }
 
