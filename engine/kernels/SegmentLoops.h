@@ -18,49 +18,50 @@ struct TSegmentLoops {
   }
 };
 
+// One slot of a level's table. It has no empty form, so a level whose slots leave one kind out
+// does not compile. (A test of the pointers against nullptr at compile time is not a constant
+// expression under the sanitizers.)
+struct TLoopSlot {
+  TSegmentLoop Loop;
+  constexpr TLoopSlot(TSegmentLoop loop) : Loop(loop) {}  // NOLINT: built from a loop by name
+};
+
 // A level's loops by the kind of segment each converts, every slot named: a level's table is built
-// from its slots, and a slot left empty fails the build (static_assert(IsComplete(...)) at each
-// level).
+// from its slots.
 struct TLoopSlots {
-  TSegmentLoop Copy = nullptr;
-  TSegmentLoop Translate = nullptr;
-  TSegmentLoop KanjiToSjis = nullptr;
-  TSegmentLoop KanjiToEuc = nullptr;
-  TSegmentLoop PackedString = nullptr;
-  TSegmentLoop PackedZone = nullptr;
-  TSegmentLoop PackedPacked = nullptr;
-  TSegmentLoop LineEnd = nullptr;
-  TSegmentLoop Zoned = nullptr;
-  TSegmentLoop Binary = nullptr;
-  TSegmentLoop UnsignedBinary = nullptr;
-  TSegmentLoop IbmKanji = nullptr;
-  TSegmentLoop IbmMixed = nullptr;
+  TLoopSlot Copy;
+  TLoopSlot Translate;
+  TLoopSlot KanjiToSjis;
+  TLoopSlot KanjiToEuc;
+  TLoopSlot PackedString;
+  TLoopSlot PackedZone;
+  TLoopSlot PackedPacked;
+  TLoopSlot LineEnd;
+  TLoopSlot Zoned;
+  TLoopSlot Binary;
+  TLoopSlot UnsignedBinary;
+  TLoopSlot IbmKanji;
+  TLoopSlot IbmMixed;
 };
 
 constexpr TSegmentLoop SlotOf(const TLoopSlots& slots, TSegmentKind kind) {
   switch (kind) {
-    case TSegmentKind::Copy: return slots.Copy;
-    case TSegmentKind::Translate: return slots.Translate;
-    case TSegmentKind::KanjiToSjis: return slots.KanjiToSjis;
-    case TSegmentKind::KanjiToEuc: return slots.KanjiToEuc;
-    case TSegmentKind::PackedString: return slots.PackedString;
-    case TSegmentKind::PackedZone: return slots.PackedZone;
-    case TSegmentKind::PackedPacked: return slots.PackedPacked;
-    case TSegmentKind::LineEnd: return slots.LineEnd;
-    case TSegmentKind::Zoned: return slots.Zoned;
-    case TSegmentKind::Binary: return slots.Binary;
-    case TSegmentKind::UnsignedBinary: return slots.UnsignedBinary;
-    case TSegmentKind::IbmKanji: return slots.IbmKanji;
-    case TSegmentKind::IbmMixed: return slots.IbmMixed;
+    case TSegmentKind::Copy: return slots.Copy.Loop;
+    case TSegmentKind::Translate: return slots.Translate.Loop;
+    case TSegmentKind::KanjiToSjis: return slots.KanjiToSjis.Loop;
+    case TSegmentKind::KanjiToEuc: return slots.KanjiToEuc.Loop;
+    case TSegmentKind::PackedString: return slots.PackedString.Loop;
+    case TSegmentKind::PackedZone: return slots.PackedZone.Loop;
+    case TSegmentKind::PackedPacked: return slots.PackedPacked.Loop;
+    case TSegmentKind::LineEnd: return slots.LineEnd.Loop;
+    case TSegmentKind::Zoned: return slots.Zoned.Loop;
+    case TSegmentKind::Binary: return slots.Binary.Loop;
+    case TSegmentKind::UnsignedBinary: return slots.UnsignedBinary.Loop;
+    case TSegmentKind::IbmKanji: return slots.IbmKanji.Loop;
+    case TSegmentKind::IbmMixed: return slots.IbmMixed.Loop;
     case TSegmentKind::Count: break;
   }
   return nullptr;
-}
-
-constexpr bool IsComplete(const TLoopSlots& slots) {
-  for (int kind = 0; kind < static_cast<int>(TSegmentKind::Count); ++kind)
-    if (SlotOf(slots, static_cast<TSegmentKind>(kind)) == nullptr) return false;
-  return true;
 }
 
 constexpr TSegmentLoops MakeSegmentLoops(const TLoopSlots& slots) {

@@ -25,7 +25,6 @@ constexpr TLoopSlots Avx2Slots = {
     .IbmKanji = avx2::IbmKanjiLoop,
     .IbmMixed = avx2::IbmMixedLoop,
 };
-static_assert(IsComplete(Avx2Slots), "every kind of segment has its loop at the avx2 level");
 
 constinit const TSegmentLoops Avx2Loops = MakeSegmentLoops(Avx2Slots);
 

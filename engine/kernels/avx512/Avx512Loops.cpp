@@ -26,7 +26,6 @@ constexpr TLoopSlots Avx512Slots = {
     .IbmKanji = avx2::IbmKanjiLoop,
     .IbmMixed = avx512::IbmMixedLoop,
 };
-static_assert(IsComplete(Avx512Slots), "every kind of segment has its loop at the avx512 level");
 
 constinit const TSegmentLoops Avx512Loops = MakeSegmentLoops(Avx512Slots);
 

@@ -185,7 +185,6 @@ constexpr TLoopSlots PlainSlots = {
     .IbmKanji = plain::IbmKanjiLoop,
     .IbmMixed = plain::IbmMixedLoop,
 };
-static_assert(IsComplete(PlainSlots), "every kind of segment has its loop at the plain level");
 
 constinit const TSegmentLoops PlainLoops = MakeSegmentLoops(PlainSlots);
 
