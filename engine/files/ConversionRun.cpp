@@ -9,6 +9,7 @@
 #include "files/FileIO.h"
 #include "Messages.h"
 #include "records/BlockPlan.h"
+#include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 
 namespace qorv {
@@ -83,12 +84,35 @@ bool OpenRun(std::string_view outputPath, std::string_view inputPath,
   ReadInstructions(run.InstructionFile.Stream(), *run.Instructions, host);
   if (!CheckInstructions(*run.Instructions, host))
     return host.ShowRunMessage(MsgInstructionsInvalid), false;
-  // Records after descriptor words are sliced only whole: their boundaries are not yet planned.
+  // Records after descriptor words start a slice at a descriptor (a BDW, for blocks) that the
+  // plan found; only the walk from the file's start can tell one, so it is taken as given.
   const bool variable = run.Instructions->RecordFormat != 'f';
-  if (slice.From < 0 || slice.From % run.Instructions->RecordLength != 0 ||
-      (variable && (slice.From != 0 || slice.To >= 0)))
+  if (slice.From < 0 || (!variable && slice.From % run.Instructions->RecordLength != 0))
     return host.ShowRunMessage(MsgSliceOffRecordBoundary), false;
   return true;
+}
+
+// Slices of a variable-length file: its descriptors walked from the start, a slice cut after the
+// record that brings it to `sliceBytes` or more, where a block ends for blocks. The last slice
+// takes the rest of the file, a descriptor at fault or a failed read with it, for its own run to
+// meet. Only a file of one slice knows its output's place: the records' output lengths vary.
+void PlanVariableSlices(const TInputFile& input, const TConvInstructions& instructions,
+                        std::int64_t sliceBytes, std::vector<TSlicePlan>& slices) {
+  std::int64_t from = 0, records = 0, faultOffset = -1;
+  WalkDescriptors(input, instructions.RecordFormat, 0,
+                  [&](const TFrame&, const TDescriptorWalker& walker) {
+                    ++records;
+                    if (walker.BetweenBlocks() && walker.Position() - from >= sliceBytes) {
+                      slices.push_back({from, walker.Position(), records, -1});
+                      from = walker.Position();
+                      records = 0;
+                    }
+                    return true;
+                  },
+                  faultOffset);
+  const std::int64_t size = input.Size();
+  if (slices.empty() || from < size) slices.push_back({from, size, records, -1});
+  if (slices.size() == 1 && instructions.Selector.Enabled != '1') slices.front().OutputAt = 0;
 }
 
 }  // namespace
@@ -153,7 +177,8 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   }
   counts.End = loop.End == TLoopEnd::Finished ? TRunEnd::Finished : TRunEnd::LaterReadFailed;
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
-  if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(loop.FaultOffset));
+  // The loop counts offsets from the slice's first byte; the message, from the file's.
+  if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(slice.From + loop.FaultOffset));
   // A stopped run leaves the progress where the stop found it.
   if (loop.End == TLoopEnd::Stopped)
     host.ShowRunMessage(MsgRunStopped);
@@ -192,10 +217,13 @@ TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
   if (!run.Output.Empty()) return host.ShowRunMessage(MsgOutputWriteFailed), TRunStatus::Failed;
   const TConvInstructions& instructions = *run.Instructions;
   const std::int64_t recordLength = instructions.RecordLength;
-  // Input without a size (a pipe), and records after descriptor words, are one slice, read to
-  // the end.
-  if (!run.Input.Seekable() || instructions.RecordFormat != 'f') {
+  // Input without a size (a pipe) is one slice, read to the end.
+  if (!run.Input.Seekable()) {
     slices.push_back({0, -1, -1, instructions.Selector.Enabled == '1' ? -1 : 0});
+    return TRunStatus::Completed;
+  }
+  if (instructions.RecordFormat != 'f') {
+    PlanVariableSlices(run.Input, instructions, sliceBytes, slices);
     return TRunStatus::Completed;
   }
   auto plan = std::make_unique<TBlockPlan>();
