@@ -82,9 +82,11 @@ class Scenario:
         self.one = runs.one_run(self.instructions, self.data, output=f"one{int(selector)}.out")
         self.slow = wrapper(runs.folder, runs.program, SLOW)
 
-    def start(self, name, local=True):
+    def start(self, name, local=True, scheduler=None):
         command, env = self.runs.dask_command(self.instructions, self.data, output=name, slice_mib=SLICE_MIB,
                                               local=local, program=self.slow)
+        if scheduler is not None:
+            command[command.index("--scheduler") + 1] = scheduler
         return subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 start_new_session=True)
 
@@ -113,9 +115,19 @@ def _both(count, work):
         return list(pool.map(work, range(count)))
 
 
+def start_cluster(workers, folder):
+    """A cluster as qorv-dask starts its own, apart from any run: its process and address."""
+    folder.mkdir()
+    cluster = subprocess.Popen([sys.executable, CLUSTER / "qorvdask" / "cluster_process.py", str(workers), folder,
+                                str(os.getpid())], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    return cluster, cluster.stdout.readline().decode().strip()
+
+
 def test_worker_killed_at_random_moments(runs, seed, timing):
     # Twelve runs with a local cluster of their own, from its start on, two at a time; eight on
-    # the session's cluster, one at a time (its nanny starts the killed worker again).
+    # a running scheduler, one at a time, whose cluster starts the killed worker again.
+    cluster, address = start_cluster(2, runs.folder / "cluster")
     rng = random.Random(seed)
     scenarios = [Scenario(runs, selector=False), Scenario(runs, selector=True)]
     moments = [rng.uniform(0, timing) for _ in range(12)] + [rng.uniform(0, 2.5) for _ in range(8)]
@@ -124,12 +136,12 @@ def test_worker_killed_at_random_moments(runs, seed, timing):
         local = index < 12
         scenario = scenarios[index % 2]
         name = f"killed{index}.out"
-        dask = scenario.start(name, local=local)
+        dask = scenario.start(name, local=local, scheduler=None if local else address)
         time.sleep(moments[index])
         # The worker killed at that moment; before the first worker is there, the first to appear.
         killed = None
         while killed is None and dask.poll() is None:
-            workers = workers_of(dask.pid) if local else session_workers()
+            workers = workers_of(dask.pid if local else cluster.pid)
             if workers:
                 killed = rng.choice(workers)
                 os.kill(killed, signal.SIGKILL)
@@ -138,16 +150,15 @@ def test_worker_killed_at_random_moments(runs, seed, timing):
         _, messages = dask.communicate(timeout=180)
         return scenario, name, dask.returncode, messages, killed
 
-    ended = _both(12, run) + [run(index) for index in range(12, 20)]
+    try:
+        ended = _both(12, run) + [run(index) for index in range(12, 20)]
+    finally:
+        os.killpg(cluster.pid, signal.SIGKILL)
+        cluster.wait()
     for scenario, name, status, messages, killed in ended:
         assert (status, messages.decode()) == (scenario.one[0], scenario.one[1].decode()), (name, killed)
         assert scenario.output(name) == scenario.one[2], name
     assert runs.leftovers() == []
-
-
-def session_workers():
-    """The worker processes of the session's cluster, started by its nannies in this process."""
-    return [pid for pid, command in descendants(os.getpid()).items() if b"spawn_main" in command]
 
 
 SIGNALS = [(signal.SIGTERM, "driver"), (signal.SIGINT, "group"), (signal.SIGHUP, "driver"),
@@ -219,13 +230,8 @@ def test_stop_text_is_the_runs(runs):
 
 def test_scheduler_without_workers_ends_in_time(runs):
     # A scheduler whose cluster has no worker: the run waits --timeout seconds, then says so.
-    folder = runs.folder / "scheduler"
-    folder.mkdir()
-    scheduler = subprocess.Popen([sys.executable, CLUSTER / "qorvdask" / "cluster_process.py", "0", folder,
-                                  str(os.getpid())], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                 stderr=subprocess.DEVNULL, start_new_session=True)
+    scheduler, address = start_cluster(0, runs.folder / "scheduler")
     try:
-        address = scheduler.stdout.readline().decode().strip()
         instructions = runs.write("inst.txt", LAYOUT.format(line_end="code=LF\n", select=SELECT_C1))
         command, env = runs.dask_command(instructions, runs.write("in.dat", records(100)))
         command[command.index("--scheduler") + 1] = address
