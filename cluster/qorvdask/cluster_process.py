@@ -18,7 +18,7 @@ import sys
 # A worker process: one thread, its files in FOLDER, gone when this process is. The marker in its
 # arguments names it in the process list.
 WORKER_MARK = "qorv-dask-worker"
-_WORKER = f"""
+_WORKER = """
 import asyncio, ctypes, logging, os, signal, sys, warnings
 ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG: ends with its cluster process
 if os.getppid() != int(sys.argv[4]):

@@ -7,7 +7,6 @@ import os
 import stat
 import sys
 
-from qorvdask import output
 from qorvdask.clusters import ClusterFailed, LocalProcesses, connect
 from qorvdask.outcome import STOPPED, Outcome
 from qorvdask.plan import plan_slices
