@@ -212,6 +212,28 @@ def test_stop_signal_at_random_moments(runs, seed, timing):
     assert runs.leftovers() == []
 
 
+@pytest.mark.parametrize("selector", [False, True], ids=["InPlace", "InParts"])
+def test_stop_once_records_are_in_place(runs, selector):
+    # Ctrl-C once the first slices' records are in the output, with most of the run still to go.
+    scenario = Scenario(runs, selector)
+    dask = scenario.start("stopped.out")
+    output = runs.folder / "stopped.out"
+    deadline = time.monotonic() + 120
+    while dask.poll() is None and not (output.exists() and output.stat().st_size > 0) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    os.killpg(dask.pid, signal.SIGINT)
+    _, messages = dask.communicate(timeout=60)
+    text = messages.decode()
+    summary = SUMMARY.search(text)
+    assert dask.returncode == 1 and summary and text[:summary.start()].endswith(STOPPED.decode())
+    written = int(summary.group(2))
+    one_written = int(SUMMARY.search(scenario.one[1].decode()).group(2))
+    # Parts reach the output only once in place; a slice written in place may be a later one.
+    assert (0 < written if selector else 0 <= written) and written < one_written
+    assert output.read_bytes() == scenario.one[2][:written * (len(scenario.one[2]) // one_written)]
+    assert runs.leftovers() == []
+
+
 def test_stop_text_is_the_runs(runs):
     # A qorv-convert run stopped by SIGINT shows the text that the driver shows: a run over a
     # large file of holes (nothing on disk) into nowhere, stopped early.
