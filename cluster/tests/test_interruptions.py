@@ -125,15 +125,15 @@ def start_cluster(workers, folder):
 
 
 def test_worker_killed_at_random_moments(runs, seed, timing):
-    # Twelve runs with a local cluster of their own, from its start on, two at a time; eight on
-    # a running scheduler, one at a time, whose cluster starts the killed worker again.
+    # Ten runs with a local cluster of their own, from its start on, two at a time; ten on a
+    # running scheduler, one at a time, whose cluster starts the killed worker again.
     cluster, address = start_cluster(2, runs.folder / "cluster")
     rng = random.Random(seed)
     scenarios = [Scenario(runs, selector=False), Scenario(runs, selector=True)]
-    moments = [rng.uniform(0, timing) for _ in range(12)] + [rng.uniform(0, 2.5) for _ in range(8)]
+    moments = [rng.uniform(0, timing) for _ in range(10)] + [rng.uniform(0, 2.5) for _ in range(10)]
 
     def run(index):
-        local = index < 12
+        local = index < 10
         scenario = scenarios[index % 2]
         name = f"killed{index}.out"
         dask = scenario.start(name, local=local, scheduler=None if local else address)
@@ -151,7 +151,7 @@ def test_worker_killed_at_random_moments(runs, seed, timing):
         return scenario, name, dask.returncode, messages, killed
 
     try:
-        ended = _both(12, run) + [run(index) for index in range(12, 20)]
+        ended = _both(10, run) + [run(index) for index in range(10, 20)]
     finally:
         os.killpg(cluster.pid, signal.SIGKILL)
         cluster.wait()
