@@ -13,10 +13,10 @@
 #include "fields/BinaryNumber.h"
 #include "records/BlockConverter.h"
 #include "records/BlockPlan.h"
-#include "fields/CharRange.h"
+#include "records/CharRange.h"
 #include "fields/IbmHostTables.h"
 #include "Engine.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "fields/PackedDecimal.h"
 #include "kernels/SegmentLoops.h"
 
@@ -98,8 +98,10 @@ BENCHMARK_CAPTURE(PackedBench, PackedToStringTwoDecimals, PackedToString, 2);
 BENCHMARK_CAPTURE(PackedBench, PackedToZone, PackedToZone, 0);
 BENCHMARK_CAPTURE(PackedBench, PackedToPacked, PackedToPacked, 0);
 
-// One field of each record of a batch of 256, at a level: regular fields, as real data holds.
-void SegmentBench(benchmark::State& state, TKernelLevel level, TSegmentKind kind, int length) {
+// One field of each record of a batch of 256, at a level: regular fields, as real data holds
+// (packed ones with a sign that their code takes: C, or for "spac" B, IBM's minus).
+void SegmentBench(benchmark::State& state, TKernelLevel level, TSegmentKind kind, int length,
+                  TPackedSigns signs = TPackedSigns::Pac) {
   if (level > ProcessorKernelLevel()) return state.SkipWithError("not on this processor");
   constexpr std::size_t Records = 256;
   constexpr int Stride = 200;
@@ -114,7 +116,8 @@ void SegmentBench(benchmark::State& state, TKernelLevel level, TSegmentKind kind
         default: field[i] = static_cast<std::uint8_t>(0x40 + random() % 0xBA); break;
       }
     }
-    if (kind == TSegmentKind::PackedString) field[length - 1] = static_cast<std::uint8_t>((field[length - 1] & 0xF0) | 0x0C);
+    const std::uint8_t sign = signs == TPackedSigns::Signed ? 0x0B : 0x0C;
+    if (kind == TSegmentKind::PackedString) field[length - 1] = static_cast<std::uint8_t>((field[length - 1] & 0xF0) | sign);
     if (kind == TSegmentKind::Zoned) field[length - 1] = static_cast<std::uint8_t>(0xD0 | (field[length - 1] & 0x0F));
   }
   TSegment segment;
@@ -122,6 +125,7 @@ void SegmentBench(benchmark::State& state, TKernelLevel level, TSegmentKind kind
   segment.InLength = length;
   segment.Table = &EbckTable;
   segment.Decimals = 2;
+  segment.PackedSigns = signs;
   segment.OutLength = kind == TSegmentKind::PackedString ? 2 * length + 1
                       : kind == TSegmentKind::Zoned   ? length + 2
                       : kind == TSegmentKind::Binary  ? BinaryOutputLength(length, true, 2)
@@ -158,6 +162,12 @@ QORV_SEGMENT_BENCH(Kanji10, TSegmentKind::KanjiToSjis, 10);
 QORV_SEGMENT_BENCH(Kanji20, TSegmentKind::KanjiToSjis, 20);
 QORV_SEGMENT_BENCH(Packed5, TSegmentKind::PackedString, 5);
 QORV_SEGMENT_BENCH(Packed9, TSegmentKind::PackedString, 9);
+BENCHMARK_CAPTURE(SegmentBench, SignedPacked5Plain, TKernelLevel::Plain, TSegmentKind::PackedString, 5, TPackedSigns::Signed);
+BENCHMARK_CAPTURE(SegmentBench, SignedPacked5Avx2, TKernelLevel::Avx2, TSegmentKind::PackedString, 5, TPackedSigns::Signed);
+BENCHMARK_CAPTURE(SegmentBench, SignedPacked5Avx512, TKernelLevel::Avx512, TSegmentKind::PackedString, 5, TPackedSigns::Signed);
+BENCHMARK_CAPTURE(SegmentBench, UnsignedPacked5Plain, TKernelLevel::Plain, TSegmentKind::PackedString, 5, TPackedSigns::Unsigned);
+BENCHMARK_CAPTURE(SegmentBench, UnsignedPacked5Avx2, TKernelLevel::Avx2, TSegmentKind::PackedString, 5, TPackedSigns::Unsigned);
+BENCHMARK_CAPTURE(SegmentBench, UnsignedPacked5Avx512, TKernelLevel::Avx512, TSegmentKind::PackedString, 5, TPackedSigns::Unsigned);
 QORV_SEGMENT_BENCH(Zoned8, TSegmentKind::Zoned, 8);
 QORV_SEGMENT_BENCH(Binary2, TSegmentKind::Binary, 2);
 QORV_SEGMENT_BENCH(Binary4, TSegmentKind::Binary, 4);
@@ -185,6 +195,10 @@ const char ZonedInstructions[] =
 const char PackedInstructions[] =
     "length=40\ncode=LF\n1,5,pac,string,2\n6,10,pac,string,2\n11,15,pac,string,2\n16,20,pac,string,2\n"
     "21,25,pac,string,2\n26,30,pac,string,2\n31,35,pac,string,2\n36,40,pac,string,2\n";
+// The same eight fields as a copybook's S9(7)V99 COMP-3 items, read by IBM's signs.
+const char SignedPackedInstructions[] =
+    "length=40\ncode=LF\n1,5,spac,string,2\n6,10,spac,string,2\n11,15,spac,string,2\n16,20,spac,string,2\n"
+    "21,25,spac,string,2\n26,30,spac,string,2\n31,35,spac,string,2\n36,40,spac,string,2\n";
 const char MixedInstructions[] =
     "length=120\ncode=CR,LF\nconvert=lowercase-into-uppercase\n1,40,ebck,jis\n41,80,jisk,sjis\n"
     "81,85,pac,string,2\n86,90,pac,string,2\n91,95,pac,string,2\n96,100,pac,string,2\n"
@@ -304,6 +318,9 @@ BENCHMARK_CAPTURE(RecordBench, ZonedAvx512, TKernelLevel::Avx512, ZonedInstructi
 BENCHMARK_CAPTURE(RecordBench, PackedPlain, TKernelLevel::Plain, PackedInstructions);
 BENCHMARK_CAPTURE(RecordBench, PackedAvx2, TKernelLevel::Avx2, PackedInstructions);
 BENCHMARK_CAPTURE(RecordBench, PackedAvx512, TKernelLevel::Avx512, PackedInstructions);
+BENCHMARK_CAPTURE(RecordBench, SignedPackedPlain, TKernelLevel::Plain, SignedPackedInstructions);
+BENCHMARK_CAPTURE(RecordBench, SignedPackedAvx2, TKernelLevel::Avx2, SignedPackedInstructions);
+BENCHMARK_CAPTURE(RecordBench, SignedPackedAvx512, TKernelLevel::Avx512, SignedPackedInstructions);
 BENCHMARK_CAPTURE(RecordBench, MixedPlain, TKernelLevel::Plain, MixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, MixedAvx2, TKernelLevel::Avx2, MixedInstructions);
 BENCHMARK_CAPTURE(RecordBench, MixedAvx512, TKernelLevel::Avx512, MixedInstructions);

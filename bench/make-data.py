@@ -95,6 +95,36 @@ def field_lines(fields):
     return lines, column - 1
 
 
+def field_map(fields):
+    """The field map of a record's fields (F1, F2, ...) for --table: each field's output columns."""
+    codes = {'T': ('ebck', 'jis'), 'K': ('jisk', 'sjis'), 'Z': ('zon', 'string'), 'P': ('pac', 'string'),
+             'B': ('bin', 'string'), 'U': ('ubin', 'string')}
+    digits = {'B': {2: 5, 4: 10, 8: 19}, 'U': {2: 5, 4: 10, 8: 20}}
+    rows = ['field,input_start,input_end,output_start,output_end,code,target,decimals']
+    column = output = 1
+    for number, field in enumerate(fields, 1):
+        size = copybook_bytes(field)
+        decimals = field[2] if len(field) > 2 else 0
+        kind = field[0]
+        if kind == 'Z':
+            width, shown = size + 1, size
+        elif kind == 'P':
+            width, shown = 2 * size, 2 * size - 1
+        elif kind in 'BU':
+            shown = digits[kind][size]
+            width = shown + (1 if kind == 'B' else 0)
+        else:
+            width, shown = size, 0
+        if kind not in 'TK' and 1 <= decimals <= shown:
+            width += 1
+        code, target = codes[kind]
+        rows.append(f'F{number},{column},{column + size - 1},{output},{output + width - 1},{code},{target},'
+                    f'{decimals if kind not in "TK" else ""}')
+        column += size
+        output += width
+    return '\n'.join(rows) + '\n'
+
+
 def wide_instructions():
     lines, length = field_lines(WIDE)
     assert length == 12000 and len(WIDE) == 600
@@ -128,6 +158,8 @@ INSTRUCTIONS = {
     'ibmk.txt': 'length=200\ncode=LF\n1,200,ibmk,sjis\n',
     'ibm930.txt': 'length=200\ncode=LF\n' + ''.join(
         f'{1 + 40 * i},{40 + 40 * i},ibm930,sjis\n' for i in range(5)),
+    'copybook-map.csv': field_map(COPYBOOK),
+    'wide-map.csv': field_map(WIDE),
 }
 
 

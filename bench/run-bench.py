@@ -33,9 +33,10 @@ source_copies = os.path.join(out, 'input')
 os.makedirs(source_copies)
 
 
-def q(instructions, source, name, kernels=None):
+def q(instructions, source, name, kernels=None, options=''):
     force = f'QORV_KERNELS={kernels} ' if kernels else ''
-    return f'{force}{qorv} {data}/{instructions} {source_copies}/{source} {out}/{name} 2>/dev/null'
+    options = options.format(data=data) + ' ' if options else ''
+    return f'{force}{qorv} {options}{data}/{instructions} {source_copies}/{source} {out}/{name} 2>/dev/null'
 
 
 def has_avx2_and_more():
@@ -44,7 +45,8 @@ def has_avx2_and_more():
     return 'avx2' in flags and 'avx512vbmi' in flags
 
 
-# The qorv workloads: (workload, instruction file, input file, output name)
+# The qorv workloads: (workload, instruction file, input file, output name[, options]); the table
+# rows write the copybook and wide records' fields by their maps as CSV and JSON Lines.
 QORV = [
     ('ebc→jis CR LF', 'ebc-crlf.txt', 'text.dat', 'ebc'),
     ('ebck→jis case', 'ebck-case.txt', 'text.dat', 'ebck'),
@@ -59,6 +61,12 @@ QORV = [
     ('ibm930→sjis', 'ibm930.txt', 'ibm930.dat', 'ibm930'),
     ('select 1 in 10', 'select.txt', 'text.dat', 'select'),
     ('variable records', 'variable.txt', 'variable.rdw', 'variable'),
+    ('copybook record CSV', 'copybook.txt', 'copybook.dat', 'copybook-csv',
+     '--table csv --map {data}/copybook-map.csv'),
+    ('copybook record JSON Lines', 'copybook.txt', 'copybook.dat', 'copybook-jsonl',
+     '--table jsonl --map {data}/copybook-map.csv'),
+    ('wide record CSV', 'wide.txt', 'wide.dat', 'wide-csv', '--table csv --map {data}/wide-map.csv'),
+    ('wide record JSON Lines', 'wide.txt', 'wide.dat', 'wide-jsonl', '--table jsonl --map {data}/wide-map.csv'),
 ]
 
 
@@ -103,11 +111,12 @@ if os.environ.get('QORV_BENCH_ONLY'):
 # workload's qorv rows, so that the two meet the same conditions of a shared machine.
 ROWS = PEERS[:2]
 COPIES = []
-for workload, instructions, source, name in QORV:
-    ROWS.append((workload, 'qorv', source, q(instructions, source, f'{name}.out'), None))
+for workload, instructions, source, name, *options in QORV:
+    options = options[0] if options else ''
+    ROWS.append((workload, 'qorv', source, q(instructions, source, f'{name}.out', options=options), None))
     if has_avx2_and_more():
         ROWS.append((workload, 'qorv AVX2', source,
-                     q(instructions, source, f'{name}-avx2.out', 'avx2'), workload))
+                     q(instructions, source, f'{name}-avx2.out', 'avx2', options), workload))
     COPIES.append((len(ROWS), workload, f'cat {limit}/{name}.out > {out}/{name}-copy.out'))
     ROWS += [row for row in PEERS[2:] if row[0] == workload]
 
@@ -166,8 +175,9 @@ def peak_kib(command):
 
 
 def make_outputs():
-    for _, instructions, source, name in QORV:
-        subprocess.run(['sh', '-c', q(instructions, source, f'limit/{name}.out')], check=True)
+    for _, instructions, source, name, *options in QORV:
+        subprocess.run(['sh', '-c', q(instructions, source, f'limit/{name}.out', options=''.join(options))],
+                       check=True)
 
 
 def copy_sources():

@@ -6,9 +6,36 @@
 #include <vector>
 
 namespace qorv {
+namespace {
+
+bool ReadTableFormat(std::string_view text, TTableFormat& format) {
+  if (text == "csv") return format = TTableFormat::Csv, true;
+  if (text == "tsv") return format = TTableFormat::Tsv, true;
+  if (text == "jsonl") return format = TTableFormat::JsonLines, true;
+  return false;
+}
+
+bool ReadTrim(std::string_view text, TTableTrim& trim) {
+  if (text == "none") return trim = TTableTrim::None, true;
+  if (text == "right") return trim = TTableTrim::Right, true;
+  if (text == "both") return trim = TTableTrim::Both, true;
+  return false;
+}
+
+bool ReadEncoding(std::string_view text, TTableEncoding& encoding) {
+  if (text == "utf-8") return encoding = TTableEncoding::Utf8, true;
+  if (text == "utf-8-bom") return encoding = TTableEncoding::Utf8Bom, true;
+  if (text == "sjis") return encoding = TTableEncoding::Sjis, true;
+  return false;
+}
+
+}  // namespace
 
 bool ParseConvertOptions(int argc, char** argv, TConvertOptions& options) {
   std::vector<std::string> paths;
+  TTableOptions& table = options.TableOptions;
+  bool tableOption = false;  // an option that only a table takes
+  bool encodingGiven = false;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -29,6 +56,25 @@ bool ParseConvertOptions(int argc, char** argv, TConvertOptions& options) {
       options.ReportPath = argv[++i];
     } else if (argument == "--map" && !last) {
       options.MapPath = argv[++i];
+    } else if (argument == "--table" && !last) {
+      if (!ReadTableFormat(argv[++i], table.Format)) return false;
+      options.Table = true;
+    } else if (argument == "--trim" && !last) {
+      if (!ReadTrim(argv[++i], table.Trim)) return false;
+      tableOption = true;
+    } else if (argument == "--encoding" && !last) {
+      if (!ReadEncoding(argv[++i], table.Encoding)) return false;
+      tableOption = encodingGiven = true;
+    } else if (argument == "--no-header") {
+      table.Header = false;
+      tableOption = true;
+    } else if (argument == "--json-numbers" && !last) {
+      if (std::string_view(argv[++i]) == "number") {
+        table.JsonNumbers = true;
+      } else if (std::string_view(argv[i]) != "string") {
+        return false;
+      }
+      tableOption = true;
     } else {
       return false;
     }
@@ -39,6 +85,14 @@ bool ParseConvertOptions(int argc, char** argv, TConvertOptions& options) {
   options.InstructionPath = paths[0];
   options.InputPath = paths[1];
   if (!options.Check) options.OutputPath = paths[2];
+  if (options.Table) {
+    // A table takes its columns from the map, and writes an output: no check. JSON Lines is
+    // UTF-8 only.
+    const bool json = table.Format == TTableFormat::JsonLines;
+    return !options.MapPath.empty() && !options.Check &&
+           !(json && encodingGiven && table.Encoding != TTableEncoding::Utf8) && !(!json && table.JsonNumbers);
+  }
+  if (tableOption) return false;
   // A field map names the fields of a report or a table of faults.
   return options.MapPath.empty() || options.Check || !options.ReportPath.empty();
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "TableOptions.h"
+
 namespace qorv {
 
 struct TConvertOptions {
@@ -13,6 +15,9 @@ struct TConvertOptions {
   std::string MapPath;     // --map: empty for none
   bool Check = false;      // --check: no output, a table of faults
   bool Strict = false;     // --strict: a warning fails the run
+  // --table FORMAT: a table in place of the output records, its columns from --map.
+  bool Table = false;
+  TTableOptions TableOptions;  // --table, --trim, --encoding, --no-header, --json-numbers
   bool Help = false;
   bool Version = false;
 };

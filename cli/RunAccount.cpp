@@ -3,21 +3,11 @@
 #include "RunAccount.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+
+#include "Csv.h"
 
 namespace qorv {
 namespace {
-
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
   static constexpr char Digits[] = "0123456789ABCDEF";
@@ -31,28 +21,12 @@ std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
   return hex;
 }
 
-// The lines of an instruction file as its reader takes them: carriage returns dropped, the file
-// ended at its first 0x1A.
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  content = content.substr(0, content.find('\x1A'));
-  std::vector<std::string> lines(1);
-  for (const char c : content) {
-    if (c == '\n') {
-      lines.emplace_back();
-    } else if (c != '\r') {
-      lines.back() += c;
-    }
-  }
-  return lines;
-}
-
 const char* KindName(TPlaceKind kind) {
   switch (kind) {
     case TPlaceKind::Instruction: return "check";
     case TPlaceKind::Field: return "field";
     case TPlaceKind::Tail: return "tail";
+    case TPlaceKind::Framing: return "framing";
     default: return "run";
   }
 }
@@ -66,7 +40,7 @@ TRunAccount::~TRunAccount() {
 bool TRunAccount::OpenReport(const std::string& path, const std::string& instructionPath) {
   Report = std::fopen(path.c_str(), "wb");
   if (Report == nullptr) return false;
-  InstructionLines = ReadLines(instructionPath);
+  InstructionLines.Read(instructionPath);
   static constexpr std::string_view Header = "kind,line,record,offset,columns,field,code,bytes,message\n";
   ReportFailed = std::fwrite(Header.data(), 1, Header.size(), Report) != Header.size();
   return true;
@@ -94,20 +68,22 @@ void TRunAccount::ShowPlacedMessage(std::string_view text, const TMessagePlace& 
     Shown.ShowRunWarning(text);
   else
     Shown.ShowRunMessage(text);
-  if (Report != nullptr) WriteRow(text, place);
+  // The field at fault, by the map: named once for the row and the table.
+  const std::string field = Map != nullptr ? FaultFieldName(text, place) : std::string();
+  if (Report != nullptr) WriteRow(text, place, field);
   if (place.Kind != TPlaceKind::Field) return;
   ++WarningCount;
   const TConvEntry* entry = place.Entry;
   const std::int32_t start = entry != nullptr ? entry->StartColumn : 0;
   const std::int32_t end = entry != nullptr ? entry->EndColumn : 0;
   const auto same = [&](const TFaultCount& fault) {
-    return fault.StartColumn == start && fault.EndColumn == end && fault.Message == text;
+    return fault.StartColumn == start && fault.EndColumn == end && fault.Field == field && fault.Message == text;
   };
   const auto found = std::find_if(Faults.begin(), Faults.end(), same);
   if (found != Faults.end()) {
     ++found->Count;
   } else {
-    Faults.push_back({start, end, entry != nullptr ? entry->FromCode : "", std::string(text), 1});
+    Faults.push_back({start, end, field, entry != nullptr ? entry->FromCode : "", std::string(text), 1});
   }
 }
 
@@ -116,29 +92,42 @@ std::string TRunAccount::FieldName(const TConvEntry* entry) const {
                                             : std::string();
 }
 
-std::string TRunAccount::LineText(std::int32_t line) const {
-  const auto index = static_cast<std::size_t>(line - 1);
-  return line >= 1 && index < InstructionLines.size() ? InstructionLines[index] : std::string();
+std::string TRunAccount::FaultFieldName(std::string_view text, const TMessagePlace& place) {
+  // The faults of one range of one record come one after another: the n-th of them is the n-th
+  // place the range's bytes give for its message.
+  const bool sameRange = place.Kind == TPlaceKind::Field && place.Entry == LastFault.Entry &&
+                         place.Record == LastFault.Record && text == LastFault.Text;
+  LastFault.Nth = sameRange ? LastFault.Nth + 1 : 0;
+  LastFault.Entry = place.Kind == TPlaceKind::Field ? place.Entry : nullptr;
+  LastFault.Record = place.Record;
+  LastFault.Text = text;
+  std::string name = FieldName(place.Entry);
+  // A range merged from adjacent fields lies in no one field: the fault's own byte names it.
+  if (!name.empty() || Map == nullptr || place.Kind != TPlaceKind::Field || place.Entry == nullptr) return name;
+  const std::vector<std::size_t> offsets = FaultOffsets(*place.Entry, place.Bytes, place.ByteCount, text);
+  if (LastFault.Nth >= offsets.size()) return name;
+  return Map->FieldAt(place.Entry->StartColumn + static_cast<std::int64_t>(offsets[LastFault.Nth]));
 }
 
-void TRunAccount::WriteRow(std::string_view text, const TMessagePlace& place) {
+void TRunAccount::WriteRow(std::string_view text, const TMessagePlace& place, const std::string& field) {
   std::string row = KindName(place.Kind);
   row += ',';
   if (place.Kind == TPlaceKind::Instruction && place.Line > 0) row += std::to_string(place.Line);
   row += ',';
   // A field whose loop gave no place is known by its message alone.
-  const bool inInput = (place.Kind == TPlaceKind::Field || place.Kind == TPlaceKind::Tail) && place.Record > 0;
+  const bool inInput = (place.Kind == TPlaceKind::Field || place.Kind == TPlaceKind::Tail ||
+                        place.Kind == TPlaceKind::Framing) && place.Record > 0;
   if (inInput) row += std::to_string(place.Record);
   row += ',';
   if (inInput) row += std::to_string(place.Offset);
   row += ',';
   if (place.Entry != nullptr)
     row += std::to_string(place.Entry->StartColumn) + "-" + std::to_string(place.Entry->EndColumn);
-  row += ',' + CsvField(FieldName(place.Entry)) + ',';
+  row += ',' + CsvField(field) + ',';
   if (place.Entry != nullptr) row += CsvField(place.Entry->FromCode);
   row += ',';
   if (place.Kind == TPlaceKind::Instruction) {
-    row += CsvField(LineText(place.Line));
+    row += CsvField(InstructionLines.Text(place.Line));
   } else if (place.Bytes != nullptr) {
     row += HexBytes(place.Bytes, place.ByteCount);
   }
@@ -153,12 +142,8 @@ void TRunAccount::WriteFaultTable(std::FILE* to, const TRunCounts& counts) const
   });
   std::string table = "columns\tfield\tcode\tfaults\tmessage\n";
   for (const TFaultCount& fault : faults) {
-    TConvEntry entry;
-    entry.StartColumn = fault.StartColumn;
-    entry.EndColumn = fault.EndColumn;
-    table += std::to_string(fault.StartColumn) + "-" + std::to_string(fault.EndColumn) + "\t" +
-             FieldName(&entry) + "\t" + fault.Code + "\t" + std::to_string(fault.Count) + "\t" +
-             fault.Message + "\n";
+    table += std::to_string(fault.StartColumn) + "-" + std::to_string(fault.EndColumn) + "\t" + fault.Field + "\t" +
+             fault.Code + "\t" + std::to_string(fault.Count) + "\t" + fault.Message + "\n";
   }
   table += "records\t" + std::to_string(counts.RecordsRead) + "\n";
   table += "bytes left over\t" + std::to_string(counts.LeftOverBytes) + "\n";

@@ -11,6 +11,7 @@
 
 #include "Engine.h"
 #include "FieldMap.h"
+#include "QuotedInstructionLines.h"
 
 namespace qorv {
 
@@ -37,28 +38,37 @@ class TRunAccount final : public TRunHost {
   // Messages of faulty fields: warnings, as the record is still converted and written.
   std::int64_t Warnings() const { return WarningCount; }
 
-  // The faults per range and message, ranges in column order: the table of a check.
+  // The faults per range, field and message, ranges in column order: the table of a check.
   void WriteFaultTable(std::FILE* to, const TRunCounts& counts) const;
 
  private:
   struct TFaultCount {
     std::int32_t StartColumn;
     std::int32_t EndColumn;
+    std::string Field;  // by the map: the range's, or in a range of several fields, the one at fault
     std::string Code;
     std::string Message;
     std::int64_t Count;
   };
 
-  void WriteRow(std::string_view text, const TMessagePlace& place);
+  void WriteRow(std::string_view text, const TMessagePlace& place, const std::string& field);
   std::string FieldName(const TConvEntry* entry) const;
-  std::string LineText(std::int32_t line) const;
+  // The field a row of `text` names: the range's, or, for a range of several fields, the field
+  // that holds the faulty bytes.
+  std::string FaultFieldName(std::string_view text, const TMessagePlace& place);
 
   TRunHost& Shown;
   std::FILE* Report = nullptr;
   bool ReportFailed = false;
   const TFieldMap* Map = nullptr;
-  std::vector<std::string> InstructionLines;  // the lines of the instruction file, as read
+  TInstructionLines InstructionLines;  // the lines of the instruction file that rows quote
   std::int64_t WarningCount = 0;
+  struct TLastFault {
+    const TConvEntry* Entry = nullptr;
+    std::int64_t Record = 0;
+    std::string Text;
+    std::size_t Nth = 0;  // of the faults of this range, record and message
+  } LastFault;
   std::vector<TFaultCount> Faults;
 };
 

@@ -1,7 +1,5 @@
 // qorv-convert: one conversion run from the command line.
 
-#include <sys/stat.h>  // stat
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -12,9 +10,11 @@
 #include "Engine.h"
 #include "FieldMap.h"
 #include "RunAccount.h"
+#include "RunPaths.h"
 #include "SliceOptions.h"
 #include "StderrHost.h"
 #include "StopSignals.h"
+#include "TableOptions.h"
 
 namespace {
 
@@ -22,6 +22,10 @@ constexpr const char* Usage =
     "usage: qorv-convert INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
     "       qorv-convert [--strict] [--report FILE [--map MAP]] INSTRUCTION_FILE INPUT_FILE\n"
     "                    OUTPUT_FILE\n"
+    "       qorv-convert --table csv|tsv|jsonl --map MAP [--trim none|right|both]\n"
+    "                    [--encoding utf-8|utf-8-bom|sjis] [--no-header]\n"
+    "                    [--json-numbers string|number] [--strict] [--report FILE]\n"
+    "                    INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
     "       qorv-convert --check [--report FILE] [--map MAP] INSTRUCTION_FILE INPUT_FILE\n"
     "       qorv-convert [--strict] [--slice FROM:[TO]] [--output-at OFFSET] [--counts FILE]\n"
     "                    INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
@@ -36,6 +40,12 @@ constexpr const char* Usage =
     "  --report FILE  write every message of the run with its place to FILE (UTF-8 CSV)\n"
     "  --map MAP      name the ranges by the field map that qorv-copybook wrote\n"
     "  --strict       fail the run when it showed a warning about a field\n"
+    "  --table FORMAT write one row per kept record in UTF-8 (csv, tsv or jsonl), its\n"
+    "                 columns the fields of MAP in MAP's order, in place of the records\n"
+    "  --trim HOW     trim text fields of spaces and U+3000: none, right (default), both\n"
+    "  --encoding E   csv and tsv: utf-8 (default), utf-8-bom, or sjis (code page 932)\n"
+    "  --no-header    csv and tsv: no line of field names\n"
+    "  --json-numbers number  jsonl: number fields as JSON numbers, not strings\n"
     "Exit status: 0 when every record was read and written, 1 when the run stopped or\n"
     "failed, left bytes after the last record, or (--check, --strict) found a faulty\n"
     "field, 2 for a wrong command line.\n"
@@ -45,13 +55,6 @@ constexpr const char* Usage =
     "  --output-at OFFSET  write into OUTPUT_FILE from byte OFFSET on, without emptying it\n"
     "  --counts FILE       write the run's counts to FILE as one line\n"
     "  --plan-slices SIZE  check as a run does, then print slices of about SIZE bytes\n";
-
-// Whether two paths name one existing file.
-bool SameFile(const std::string& first, const std::string& second) {
-  struct stat a {}, b {};
-  return !second.empty() && ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // The counts of a slice for its driver; false when FILE could not be written.
 bool WriteCounts(const std::string& path, const qorv::TRunCounts& counts) {
@@ -67,21 +70,48 @@ int RunSliceOptions(const qorv::TSliceOptions& slice, const qorv::TConvertOption
                     qorv::TRunAccount& account) {
   if (slice.PlanBytes > 0) {
     std::vector<qorv::TSlicePlan> slices;
-    const qorv::TRunStatus status = qorv::PlanSlices(options.OutputPath, options.InputPath,
-                                                     options.InstructionPath, account, slice.PlanBytes, slices);
+    const qorv::TRunStatus status =
+        options.Table ? qorv::PlanTableSlices(options.OutputPath, options.InputPath, options.InstructionPath, account,
+                                              options.TableOptions, slice.PlanBytes, slices)
+                      : qorv::PlanSlices(options.OutputPath, options.InputPath, options.InstructionPath, account,
+                                         slice.PlanBytes, slices);
     if (status != qorv::TRunStatus::Completed) return 1;
     const std::string lines = qorv::PlanLines(slices);
     return std::fwrite(lines.data(), 1, lines.size(), stdout) == lines.size() && std::fflush(stdout) == 0 ? 0 : 1;
   }
   qorv::TRunCounts counts;
-  const qorv::TRunStatus status = qorv::RunConversion(options.OutputPath, options.InputPath,
-                                                      options.InstructionPath, account, slice.Slice, counts);
+  const qorv::TRunStatus status =
+      options.Table ? qorv::RunTableConversion(options.OutputPath, options.InputPath, options.InstructionPath, account,
+                                               options.TableOptions, slice.Slice, counts)
+                    : qorv::RunConversion(options.OutputPath, options.InputPath, options.InstructionPath, account,
+                                          slice.Slice, counts);
   if (!slice.CountsPath.empty() && !WriteCounts(slice.CountsPath, counts)) {
     std::fprintf(stderr, "qorv-convert: cannot write %s\n", slice.CountsPath.c_str());
     return 1;
   }
   if (status != qorv::TRunStatus::Completed) return 1;
   return options.Strict && account.Warnings() > 0 ? 1 : 0;
+}
+
+// The columns of a table from its map; false after the message of a map that cannot be read.
+bool ReadTableColumns(qorv::TConvertOptions& options) {
+  std::FILE* file = std::fopen(options.MapPath.c_str(), "rb");
+  std::string text;
+  if (file != nullptr) {
+    char buffer[65536];
+    std::size_t read;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, read);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) file = nullptr;
+  }
+  std::string error;
+  if (file == nullptr || !qorv::ReadTableMap(text, options.TableOptions.Columns, error)) {
+    std::fprintf(stderr, "qorv-convert: %s is not a field map that can be read%s%s\n", options.MapPath.c_str(),
+                 error.empty() ? "" : ": ", error.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -109,41 +139,59 @@ int main(int argc, char** argv) {
     std::fputs("qorv-convert " QORV_VERSION "\n", stdout);
     return 0;
   }
+  // The rows of a slice vary in length: a slice of a table goes into a part file of its own.
+  if (slice.Given && options.Table && slice.Slice.OutputAt >= 0) {
+    std::fputs("qorv-convert: --table writes a slice into a file of its own, not at an offset\n", stderr);
+    return 2;
+  }
+  if (options.Table && !ReadTableColumns(options)) return 2;
   // The places of a report and a check count records from the start of the whole file.
   if (slice.Given && (options.Check || !options.ReportPath.empty())) {
     std::fputs("qorv-convert: --check and --report take a whole file, not a slice\n", stderr);
     return 2;
   }
+  // A file the run writes must not be one it reads or another it writes: the report, the counts
+  // and the output would replace it. An output that is the input or the instruction file is the
+  // run's own refusal, with its message.
+  const std::vector<qorv::TRunPath> read = {
+      {"instruction file", options.InstructionPath}, {"input", options.InputPath}, {"map", options.MapPath}};
+  qorv::TRunPath clash;
+  std::vector<qorv::TRunPath> others = read;
+  others.push_back({"output", options.OutputPath});
+  if (qorv::FindPathClash({{"output", options.OutputPath}}, {read.back()}, clash) ||
+      qorv::FindPathClash({{"report", options.ReportPath}, {"counts file", slice.CountsPath}}, others, clash)) {
+    std::fprintf(stderr, "qorv-convert: the %s %s is a file of the run\n", clash.Role, clash.Path.c_str());
+    return 2;
+  }
   qorv::TStderrHost host;
   qorv::TRunAccount account(host);
   qorv::TFieldMap map;
-  if (!options.MapPath.empty()) {
-    if (!map.Read(options.MapPath)) {
-      std::fprintf(stderr, "qorv-convert: %s is not a field map that can be read\n", options.MapPath.c_str());
-      return 2;
+  try {
+    if (!options.MapPath.empty()) {
+      if (!map.Read(options.MapPath)) {
+        std::fprintf(stderr, "qorv-convert: %s is not a field map that can be read\n", options.MapPath.c_str());
+        return 2;
+      }
+      account.UseMap(&map);
     }
-    account.UseMap(&map);
-  }
-  if (!options.ReportPath.empty()) {
-    const std::string& report = options.ReportPath;
-    if (SameFile(report, options.InstructionPath) || SameFile(report, options.InputPath) ||
-        SameFile(report, options.OutputPath)) {
-      std::fprintf(stderr, "qorv-convert: the report %s is a file of the run\n", report.c_str());
-      return 2;
-    }
-    if (!account.OpenReport(report, options.InstructionPath)) {
-      std::fprintf(stderr, "qorv-convert: cannot write the report %s\n", report.c_str());
+    if (!options.ReportPath.empty() && !account.OpenReport(options.ReportPath, options.InstructionPath)) {
+      std::fprintf(stderr, "qorv-convert: cannot write the report %s\n", options.ReportPath.c_str());
       return 1;
     }
+  } catch (const std::exception&) {
+    std::fputs("qorv-convert: out of memory\n", stderr);
+    return 1;
   }
   qorv::CatchStopSignals();
   try {
     if (slice.Given) return RunSliceOptions(slice, options, account);
     qorv::TRunCounts counts;
     const qorv::TRunStatus status =
-        options.Check ? qorv::CheckConversion(options.InputPath, options.InstructionPath, account, counts)
-                      : qorv::RunConversion(options.OutputPath, options.InputPath,
-                                            options.InstructionPath, account);
+        options.Check   ? qorv::CheckConversion(options.InputPath, options.InstructionPath, account, counts)
+        : options.Table ? qorv::RunTableConversion(options.OutputPath, options.InputPath,
+                                                   options.InstructionPath, account, options.TableOptions)
+                        : qorv::RunConversion(options.OutputPath, options.InputPath,
+                                              options.InstructionPath, account);
     if (!account.CloseReport()) {
       std::fprintf(stderr, "qorv-convert: cannot write the report %s\n", options.ReportPath.c_str());
       return 1;

@@ -51,6 +51,9 @@ install(FILES ${QORV_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # qorv-dask: the script on the path, its package where the script looks for it.
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/cluster/qorv-dask DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT dask)
+# Every Debian package carries its own copyright and changelog.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${QORV_CHANGELOG_GZ}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qorv-dask COMPONENT dask)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/cluster/qorvdask DESTINATION ${CMAKE_INSTALL_DATADIR}/qorv-dask
         COMPONENT dask FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
 if(QORV_BUILD_MAN)

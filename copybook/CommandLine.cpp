@@ -3,8 +3,13 @@
 #include "CommandLine.h"
 
 #include "CopybookMessages.h"
+#include "Limits.h"
 
 namespace qorv::copybook {
+
+static_assert(MaxEntries == 99 && HostMaxEntries == 9999 && MaxRecordLength == 5000 &&
+                  HostMaxRecordLength == 32760,
+              "the usage text quotes the limits");
 
 const char* const UsageText =
     "usage: qorv-copybook [OPTIONS] COPYBOOK\n"

@@ -2,6 +2,7 @@
 
 #include "Copybook.h"
 
+#include "CodeNames.h"
 #include "CopybookMessages.h"
 #include "Entries.h"
 #include "InstructionWriter.h"
@@ -13,11 +14,17 @@
 namespace qorv::copybook {
 
 bool IsTextCode(std::string_view code) {
-  return code == "ebc" || code == "ebck" || code == "ebca" || IsMixedTextCode(code);
+  return IsSingleByteSource(ParseSourceCode(code)) || IsMixedTextCode(code);
 }
-bool IsMixedTextCode(std::string_view code) { return code == "ibm930" || code == "ibm939"; }
-bool IsKanjiCode(std::string_view code) { return code == "jisk" || code == "euck" || code == "ibmk"; }
-bool IsKanjiTarget(std::string_view code) { return code == "sjis" || code == "euc"; }
+bool IsMixedTextCode(std::string_view code) { return IsIbmMixedSource(ParseSourceCode(code)); }
+bool IsKanjiCode(std::string_view code) {
+  const TSourceCode source = ParseSourceCode(code);
+  return IsKanjiSource(source) || source == TSourceCode::Ibmk;
+}
+bool IsKanjiTarget(std::string_view code) {
+  const TTargetCode target = ParseTargetCode(code);
+  return target == TTargetCode::Sjis || target == TTargetCode::Euc;
+}
 bool IsRecordFormat(std::string_view format) {
   return format == "fixed" || format == "rdw" || format == "bdw";
 }
@@ -76,7 +83,7 @@ TCopybookResult ConvertCopybook(std::string_view source, const TCopybookOptions&
     TLayout layout;
     result.Written = !diagnostics.HasErrors() && BuildRecord(entries, options.Record, record, diagnostics) &&
                      LayOutRecord(record, options.Redefines, VariableLength(options.Format), layout, diagnostics,
-                                  writer.HostLimits ? HostMaxRecordBytes : MaxRecordBytes) &&
+                                  writer.HostLimits ? HostMaxRecordLength : MaxRecordLength) &&
                      WriteInstructions(layout, writer, files, diagnostics);
     if (result.Written) {
       result.Instructions = std::move(files.Instructions);

@@ -6,7 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "Limits.h"
+
 namespace qorv::copybook {
+
+static_assert(MaxEntries == 99 && HostMaxEntries == 9999 && MaxRecordLength == 5000 &&
+                  HostMaxRecordLength == 32760,
+              "the messages quote the limits: a new limit needs new texts");
 
 inline std::string LinePrefix(int line) { return std::to_string(line) + "行目: "; }
 

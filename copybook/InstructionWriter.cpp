@@ -5,19 +5,15 @@
 #include <array>
 #include <vector>
 
+#include "CodeNames.h"
 #include "Copybook.h"  // IsMixedTextCode
 #include "CopybookMessages.h"
+#include "Csv.h"
+#include "FieldMapColumns.h"
+#include "FieldWidths.h"
 
 namespace qorv::copybook {
 namespace {
-
-// Digits that "bin" and "ubin" write for a field of 1 to 8 bytes: those of 2^(8n-1) and of
-// 2^(8n) - 1.
-constexpr std::array<int, 9> SignedBinaryDigits = {0, 3, 5, 7, 10, 12, 15, 17, 19};
-constexpr std::array<int, 9> UnsignedBinaryDigits = {0, 3, 5, 8, 10, 13, 15, 17, 20};
-
-// A point goes before the last d of D digits when 1 <= d <= D.
-int PointLength(int decimals, std::int64_t digits) { return decimals >= 1 && decimals <= digits ? 1 : 0; }
 
 struct TLine {
   std::int64_t Start;  // 0-based, inclusive
@@ -29,34 +25,21 @@ struct TLine {
 };
 
 bool IsNumber(TFieldKind kind) {
-  return kind == TFieldKind::Zoned || kind == TFieldKind::Packed || kind == TFieldKind::Binary ||
-         kind == TFieldKind::UnsignedBinary || kind == TFieldKind::SignedText;
-}
-
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
+  return kind == TFieldKind::Zoned || kind == TFieldKind::Packed || kind == TFieldKind::UnsignedPacked ||
+         kind == TFieldKind::Binary || kind == TFieldKind::UnsignedBinary || kind == TFieldKind::SignedText;
 }
 
 }  // namespace
 
+// Number fields are a few bytes long (at most 38 digits), so their sizes fit the engine's widths.
 std::int64_t OutputLength(TFieldKind kind, std::int64_t size, int decimals) {
+  const int length = static_cast<int>(size);
   switch (kind) {
-    case TFieldKind::Zoned: return size + 1 + PointLength(decimals, size);
-    case TFieldKind::Packed: return 2 * size + PointLength(decimals, 2 * size - 1);
-    case TFieldKind::Binary: {
-      const int digits = SignedBinaryDigits[static_cast<std::size_t>(size)];
-      return 1 + digits + PointLength(decimals, digits);
-    }
-    case TFieldKind::UnsignedBinary: {
-      const int digits = UnsignedBinaryDigits[static_cast<std::size_t>(size)];
-      return digits + PointLength(decimals, digits);
-    }
+    case TFieldKind::Zoned: return ZonedOutputLength(length, decimals);
+    case TFieldKind::Packed:
+    case TFieldKind::UnsignedPacked: return PackedStringLength(length, decimals);
+    case TFieldKind::Binary: return BinaryOutputLength(length, true, decimals);
+    case TFieldKind::UnsignedBinary: return BinaryOutputLength(length, false, decimals);
     default: return size;
   }
 }
@@ -64,7 +47,7 @@ std::int64_t OutputLength(TFieldKind kind, std::int64_t size, int decimals) {
 bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWrittenFiles& files,
                        TDiagnostics& diagnostics) {
   std::vector<TLine> lines;
-  std::string map = "field,input_start,input_end,output_start,output_end,code,target,decimals\n";
+  std::string map = FieldMapHeader();
   std::int64_t input = 0;
   std::int64_t output = 0;
   for (const TField& field : layout.Fields) {
@@ -74,7 +57,8 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
         const bool kanji = field.Kind == TFieldKind::Dbcs;
         const std::string_view from = kanji ? options.KanjiCode : options.TextCode;
         const bool mixed = !kanji && IsMixedTextCode(from);
-        const std::string_view to = kanji ? options.KanjiTarget : mixed ? "sjis" : "jis";
+        const std::string_view to = kanji ? options.KanjiTarget
+                                    : CodeName(mixed ? TTargetCode::Sjis : TTargetCode::Jis);
         TLine* last = lines.empty() ? nullptr : &lines.back();
         if (!mixed && last != nullptr && last->Mergeable && last->End == field.Offset && last->From == from) {
           last->End = field.Offset + field.Size;
@@ -95,14 +79,22 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
         // A mixed field starts in single-byte mode: two fields in one range would carry the
         // shift state of the first into the second.
         from = options.TextCode;
-        to = IsMixedTextCode(from) ? "sjis" : "jis";
+        to = CodeName(IsMixedTextCode(from) ? TTargetCode::Sjis : TTargetCode::Jis);
         mergeable = !IsMixedTextCode(from);
         break;
       case TFieldKind::Dbcs: from = options.KanjiCode; to = options.KanjiTarget; mergeable = true; break;
-      case TFieldKind::Zoned: from = "zon"; to = "string"; break;
-      case TFieldKind::Packed: from = "pac"; to = "string"; break;
-      case TFieldKind::Binary: from = "bin"; to = "string"; break;
-      case TFieldKind::UnsignedBinary: from = "ubin"; to = "string"; break;
+      case TFieldKind::Zoned: from = CodeName(TSourceCode::Zon); to = CodeName(TTargetCode::String); break;
+      // IBM's sign rules: a packed field of a copybook holds 2n - 1 digits and its sign.
+      case TFieldKind::Packed: from = CodeName(TSourceCode::Spac); to = CodeName(TTargetCode::String); break;
+      case TFieldKind::UnsignedPacked:
+        from = CodeName(TSourceCode::Upac);
+        to = CodeName(TTargetCode::String);
+        break;
+      case TFieldKind::Binary: from = CodeName(TSourceCode::Bin); to = CodeName(TTargetCode::String); break;
+      case TFieldKind::UnsignedBinary:
+        from = CodeName(TSourceCode::Ubin);
+        to = CodeName(TTargetCode::String);
+        break;
       case TFieldKind::Copied: break;
     }
     if (!to.empty()) {
@@ -123,7 +115,7 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
     output += length;
     input = field.Offset + field.Size;
   }
-  const int lineLimit = options.HostLimits ? HostMaxConversionLines : MaxConversionLines;
+  const int lineLimit = options.HostLimits ? HostMaxEntries : MaxEntries;
   if (lines.size() > static_cast<std::size_t>(lineLimit)) {
     diagnostics.Error(0, MsgTooManyLines(static_cast<int>(lines.size()), lineLimit));
     return false;
@@ -131,8 +123,8 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
 
   // The reader takes its 100th line only after "limits=host", so the line comes first.
   std::string instructions;
-  const bool longRecord = layout.RecordLength > MaxRecordBytes;
-  const bool manyLines = lines.size() > MaxConversionLines;
+  const bool longRecord = layout.RecordLength > MaxRecordLength;
+  const bool manyLines = lines.size() > MaxEntries;
   if (longRecord || manyLines) {
     instructions = "limits=host\n";
     diagnostics.Note(0, MsgHostLimitsWritten(layout.RecordLength, longRecord,

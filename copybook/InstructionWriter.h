@@ -11,10 +11,6 @@
 
 namespace qorv::copybook {
 
-// The most conversion lines of an instruction file, and of one with the "limits=host" line.
-inline constexpr int MaxConversionLines = 99;
-inline constexpr int HostMaxConversionLines = 9999;
-
 struct TWriterOptions {
   std::string_view TextCode = "ebck";   // code of text fields: "ebc", "ebck", "ebca", "ibm930", "ibm939"
   std::string_view KanjiCode = "jisk";  // code of DBCS fields: "jisk", "euck" or "ibmk"

@@ -189,7 +189,7 @@ class TTreeBuilder {
         return;
       case TUsage::Packed:
         if (!numeric) return Refuse(item, MsgUsageMismatch(item.Name, usageWord));
-        item.Kind = TFieldKind::Packed;
+        item.Kind = picture.Signed ? TFieldKind::Packed : TFieldKind::UnsignedPacked;
         item.Size = picture.Digits / 2 + 1;
         return;
       default:  // the binary usages

@@ -17,7 +17,8 @@ enum class TFieldKind {
   SignedText,      // a display number with a separate sign character: EBCDIC text too
   Dbcs,            // N, G, NATIONAL, DISPLAY-1: two bytes a character
   Zoned,           // a display number with the sign over its last digit
-  Packed,          // COMP-3, PACKED-DECIMAL
+  Packed,          // signed COMP-3, PACKED-DECIMAL
+  UnsignedPacked,  // the same without S
   Binary,          // signed COMP, COMP-4, BINARY, COMP-5
   UnsignedBinary,  // the same without S
   Copied,          // COMP-1, COMP-2, INDEX, POINTER: copied unchanged

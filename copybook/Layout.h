@@ -9,12 +9,9 @@
 
 #include "Diagnostics.h"
 #include "ItemTree.h"
+#include "Limits.h"
 
 namespace qorv::copybook {
-
-// The longest record of an instruction file, and of one with the "limits=host" line.
-inline constexpr std::int64_t MaxRecordBytes = 5000;
-inline constexpr std::int64_t HostMaxRecordBytes = 32760;
 
 struct TField {
   std::string Path;  // the map's name: "ACCOUNT.DETAIL(2).NUMBER"
@@ -35,6 +32,6 @@ struct TLayout {
 // long as their data (no warning on OCCURS ... DEPENDING ON then). False when a message refuses
 // the layout, a record longer than `maxRecordBytes` among them.
 bool LayOutRecord(TRecord& record, const std::vector<std::string>& redefines, bool variableLength,
-                  TLayout& layout, TDiagnostics& diagnostics, std::int64_t maxRecordBytes = HostMaxRecordBytes);
+                  TLayout& layout, TDiagnostics& diagnostics, std::int64_t maxRecordBytes = HostMaxRecordLength);
 
 }  // namespace qorv::copybook

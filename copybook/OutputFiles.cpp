@@ -2,6 +2,7 @@
 
 #include "OutputFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -10,12 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SameFile.h"
+
 namespace qorv::copybook {
 namespace {
 
 bool WriteAll(int fd, std::string_view content) {
   while (!content.empty()) {
     const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0 && errno == EINTR) continue;
     if (written < 0) return false;
     content.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -53,19 +57,46 @@ TReplacingFile::~TReplacingFile() {
 
 bool TReplacingFile::Write(const std::string& path, std::string_view content) {
   Path = path;
-  std::string pattern = path + ".XXXXXX";
+  Content = content;
+  TemporaryPath.clear();
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  // A FIFO, a device or a terminal is written into, as it cannot be replaced by a copy.
+  if (exists && !S_ISREG(existing.st_mode)) return !S_ISDIR(existing.st_mode);
+  // The file that links lead to is the one replaced, beside itself.
+  std::error_code error;
+  Path = exists ? std::filesystem::canonical(path, error).string() : WriteTarget(path).string();
+  if (error) Path = path;
+  std::string pattern = Path + ".XXXXXX";
   const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
+  // A folder that takes no new file: an existing file is written into.
+  if (fd < 0) return exists;
   TemporaryPath = pattern;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool written = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, content);
+  mode_t mode = existing.st_mode & 07777;
+  if (!exists) {
+    mode = ::umask(0);
+    ::umask(mode);
+    mode = 0666 & ~mode;
+  } else if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    // Only the owner's mode bits are kept where the owner cannot be (not run as root).
+    mode &= 0777;
+  }
+  bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, content);
   written = ::close(fd) == 0 && written;
   return written;
 }
 
 bool TReplacingFile::Commit() {
-  if (TemporaryPath.empty() || ::rename(TemporaryPath.c_str(), Path.c_str()) != 0) return false;
+  if (TemporaryPath.empty()) {
+    const int fd = ::open(Path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A regular file (in a folder that took no temporary file) loses what lies past the text.
+    struct stat written {};
+    bool done = WriteAll(fd, Content) && ::fstat(fd, &written) == 0 &&
+                (!S_ISREG(written.st_mode) || ::ftruncate(fd, static_cast<off_t>(Content.size())) == 0);
+    return ::close(fd) == 0 && done;
+  }
+  if (::rename(TemporaryPath.c_str(), Path.c_str()) != 0) return false;
   TemporaryPath.clear();
   return true;
 }
@@ -77,13 +108,11 @@ bool WriteStandardOutput(std::string_view content) {
 
 bool SameFile(const std::string& first, const std::string& second) {
   if (first == second) return true;
-  std::error_code firstError, secondError;
-  const std::filesystem::path firstPath = std::filesystem::weakly_canonical(first, firstError);
-  const std::filesystem::path secondPath = std::filesystem::weakly_canonical(second, secondError);
-  if (!firstError && !secondError && firstPath == secondPath) return true;  // files not made yet too
   struct stat a {}, b {};
-  return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  const bool firstExists = ::stat(first.c_str(), &a) == 0;
+  const bool secondExists = ::stat(second.c_str(), &b) == 0;
+  if (firstExists && secondExists) return SameExistingFile(first, second);
+  return WriteTarget(first) == WriteTarget(second);  // files not made yet too
 }
 
 }  // namespace qorv::copybook

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Limits.h"
+
 namespace qorv {
 
 // A code field of a conversion line is kept whole (a line holds at most 79 bytes), so an overlong
@@ -32,12 +34,6 @@ struct TRecordSelector {
   char KeyText[84] = {};       // hexadecimal as written
   std::uint8_t KeyBytes[84] = {};  // decoded by CheckInstructions, 00-terminated
 };
-
-inline constexpr int MaxEntries = 99;
-inline constexpr int MaxRecordLength = 5000;
-// From a "limits=host" line on: records as long as a host's (32,760 bytes) and thousands of fields.
-inline constexpr int HostMaxEntries = 9999;
-inline constexpr int HostMaxRecordLength = 32760;
 
 // The whole instruction file, as one run uses it. RecordLength 0 means "never given".
 struct TConvInstructions {
@@ -66,17 +62,27 @@ enum class TPlaceKind : std::uint8_t {
   Instruction,  // the instruction file, at Line (0 when no line gave the value at fault)
   Field,        // the range Entry of record Record, whose input bytes are Bytes
   Tail,         // the ByteCount bytes after the last whole record, from Offset on
+  Framing,      // the descriptor at Offset of a variable-length file, before record Record
 };
 
 struct TMessagePlace {
   TPlaceKind Kind = TPlaceKind::Run;
   std::int32_t Line = 0;                // Instruction: 1-based
-  std::int64_t Record = 0;              // Field: 1-based; Tail: the record it would have been
-  std::int64_t Offset = 0;              // Field: of the record in the input; Tail: of the tail
+  std::int64_t Record = 0;              // Field: 1-based; Tail, Framing: the record it would have been
+  std::int64_t Offset = 0;              // Field: of the record in the input; Tail: of the tail;
+                                        // Framing: of the descriptor at fault (0-based)
   const TConvEntry* Entry = nullptr;    // Field, and an Instruction message about one range
   const std::uint8_t* Bytes = nullptr;  // Field: the range; Tail: the bytes left over, if known
   std::size_t ByteCount = 0;            // of Bytes; Tail: the bytes left over
 };
+
+// Where the faults of one range lie, for a host that names the part of a range at fault (a range
+// that covers several fields of a record layout): the offsets, within the `count` input bytes of
+// the range that `entry` (a line that passed the checks) converts, of the first byte of each
+// fault that shows the message `text`, in the order a run shows them. Empty where a fault has no
+// place of its own inside its range (a number is at fault as a whole).
+std::vector<std::size_t> FaultOffsets(const TConvEntry& entry, const std::uint8_t* bytes, std::size_t count,
+                                      std::string_view text);
 
 // The most conversion lines the reader takes, and the longest record the checks accept.
 constexpr int EntryLimit(const TConvInstructions& instructions) {

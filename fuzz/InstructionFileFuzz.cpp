@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
 #include "Engine.h"
 #include "FuzzHost.h"
 
@@ -31,6 +31,7 @@ void CheckUsable(const TConvInstructions& in) {
       std::abort();
     if (source == TSourceCode::Ibmk && (e.EndColumn - e.StartColumn + 1) % 2 != 0) std::abort();
     if (IsIbmHostPairingWrong(source, target)) std::abort();
+    if (IsIbmPackedPairingWrong(source, target)) std::abort();
   }
   const TRecordSelector& s = in.Selector;
   if (s.Enabled == '1') {
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr) return 0;
   TConvInstructions instructions;
   fuzz::TFuzzHost host;
+  host.Keep = false;  // the messages are checked as they come; none is compared afterwards
   ReadInstructions(file, instructions, host);
   std::fclose(file);
   if (instructions.EntryCount > EntryLimit(instructions)) std::abort();

@@ -14,8 +14,8 @@
 
 #include "Engine.h"
 #include "FuzzHost.h"
-#include "kernels/KernelLevel.h"
-#include "records/RecordLoops.h"
+#include "KernelLevel.h"
+#include "RunSettings.h"
 
 using namespace qorv;
 
@@ -40,7 +40,10 @@ std::string ReadFile(const std::string& path) {
   return bytes;
 }
 
+// A new file each time: a file rewritten in place is cut to nothing first, and on ext4 the close of
+// a file cut that way waits until its pages are on the disk.
 void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+  std::remove(path.c_str());
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
@@ -57,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string output = Folder() + "/out.dat";
   WriteFile(instructions, data + 1, instructionSize);
   WriteFile(input, data + 1 + instructionSize, size - 1 - instructionSize);
-  // A run refused before its record loop keeps an existing output: start with none.
+  // A run refused before its record loop keeps an existing output: each route starts with none,
+  // which also spares the close of an output cut to nothing its wait for the disk.
   std::remove(output.c_str());
 
   // Small chunks and blocks, from the input's own bytes, cut records at many places.
@@ -76,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fast.Loop.Kernels = level;
     fast.Loop.Threads = (size + static_cast<int>(level)) % 2 == 0 ? TThreads::Always : TThreads::Never;
     fuzz::TFuzzHost again;
+    std::remove(output.c_str());
     if (RunConversion(output, input, instructions, again, fast) != status) std::abort();
     if (again.Calls != host.Calls) std::abort();
     if (ReadFile(output) != expected) std::abort();

@@ -9,10 +9,13 @@ shift
 status=0
 fail() { echo "$*" >&2; status=1; }
 
-# Rendering: groff with every warning, and man as a reader gets it at 80 columns.
+# Rendering: groff with every warning, at its own line length (78 ens, as man lays out a page for
+# 80 columns) and at the whole 80, and man as a reader gets it at 80 columns.
 for page in "$@"; do
-  warnings=$(groff -ww -z -t -k -man -Tutf8 "$page" 2>&1)
-  [ -z "$warnings" ] || fail "groff warns on $page:"$'\n'"$warnings"
+  for length in 78n 80n; do
+    warnings=$(groff -ww -z -t -k -man -Tutf8 -rLL=$length "$page" 2>&1)
+    [ -z "$warnings" ] || fail "groff warns on $page at LL=$length:"$'\n'"$warnings"
+  done
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns on $page:"$'\n'"$warnings"
 done

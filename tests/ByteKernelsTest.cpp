@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "fields/ByteKernels.h"
+#include "kernels/ByteKernels.h"
 #include "fields/CodeTables.h"
 #include "fields/KanjiPair.h"
 

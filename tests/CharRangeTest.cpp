@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "fields/CharRange.h"
+#include "records/CharRange.h"
 #include "TestSupport.h"
 
 namespace qorv {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "fields/CharRange.h"
+#include "records/CharRange.h"
 #include "fields/CodeTables.h"
 #include "TestSupport.h"
 

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -22,10 +27,10 @@ constexpr const char* Copybook =
     "           05  NAME    PIC X(4).\n"
     "           05  AMOUNT  PIC S9(3)V9 COMP-3.\n"
     "           05  RATE    COMP-2.\n";
-constexpr const char* Instructions = "length=15\ncode=CR,LF\n1,4,ebck,jis\n5,7,pac,string,1\n";
+constexpr const char* Instructions = "length=15\ncode=CR,LF\n1,4,ebck,jis\n5,7,spac,string,1\n";
 constexpr const char* Map =
     "field,input_start,input_end,output_start,output_end,code,target,decimals\n"
-    "NAME,1,4,1,4,ebck,jis,\nAMOUNT,5,7,5,11,pac,string,1\nRATE,8,15,12,19,copy,,\n";
+    "NAME,1,4,1,4,ebck,jis,\nAMOUNT,5,7,5,11,spac,string,1\nRATE,8,15,12,19,copy,,\n";
 constexpr const char* Messages =
     "4行目: RATE（USAGE COMP-2）は変換せず、そのまま複写します。\n"
     "レコード長 15 バイト、変換行 2 行の変換指示データを作成しました。\n";
@@ -57,7 +62,7 @@ TEST(CopybookCli, StandardInputAndOutput) {
   const std::string copybook = dir.Write("rec.cpy", Copybook);
   const auto result = RunCopybook(dir, {"--line-end", "lf", "-"}, copybook);
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Stdout, "length=15\ncode=LF\n1,4,ebck,jis\n5,7,pac,string,1\n");
+  EXPECT_EQ(result.Stdout, "length=15\ncode=LF\n1,4,ebck,jis\n5,7,spac,string,1\n");
   EXPECT_EQ(result.Stderr, Messages);
 }
 
@@ -66,7 +71,7 @@ TEST(CopybookCli, FormatLineAfterTheLineEnd) {
   const std::string copybook = dir.Write("rec.cpy", Copybook);
   const auto result = RunCopybook(dir, {"--format=bdw", "-"}, copybook);
   EXPECT_EQ(result.Status, 0);
-  EXPECT_EQ(result.Stdout, "length=15\ncode=CR,LF\nformat=bdw\n1,4,ebck,jis\n5,7,pac,string,1\n");
+  EXPECT_EQ(result.Stdout, "length=15\ncode=CR,LF\nformat=bdw\n1,4,ebck,jis\n5,7,spac,string,1\n");
 }
 
 // A refused copybook, or a file that cannot be written, leaves every output file as it was.
@@ -91,6 +96,69 @@ TEST(CopybookCli, FailuresLeaveTheOutputFilesAsTheyWere) {
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path(""))) ++files;
   EXPECT_EQ(files, 6);  // the four above and the two files of the command's output: no temporary file
+}
+
+// The output files are written as an ordinary write writes a path: a symbolic link leads to the
+// file replaced and stays a link (to a file not made yet too), an existing file keeps its mode, and
+// a FIFO or a device is written into, never replaced by a regular file.
+TEST(CopybookCli, OutputFilesWrittenAsAnOrdinaryWriteWould) {
+  TTempDir dir;
+  const std::string copybook = dir.Write("rec.cpy", Copybook);
+  const std::string target = dir.Write("target.txt", "old instructions\n");
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("target.txt", dir.Path("inst-link").c_str()), 0);
+  ASSERT_EQ(::symlink("new-map.csv", dir.Path("map-link").c_str()), 0);
+  const auto linked = RunCopybook(dir, {"-o", dir.Path("inst-link"), "--map", dir.Path("map-link"), copybook});
+  EXPECT_EQ(linked.Status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("inst-link")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("map-link")));
+  EXPECT_EQ(Text(target), Instructions);
+  EXPECT_EQ(Text(dir.Path("new-map.csv")), Map);
+  struct stat status {};
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+
+  // A FIFO: its reader gets the text, and it stays a FIFO.
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    char buffer[256];
+    ssize_t got = 0;
+    while (fd >= 0 && (got = ::read(fd, buffer, sizeof buffer)) > 0) read.append(buffer, static_cast<std::size_t>(got));
+    if (fd >= 0) ::close(fd);
+  });
+  const auto piped = RunCopybook(dir, {"-o", fifo, copybook});
+  reader.join();
+  EXPECT_EQ(piped.Status, 0);
+  EXPECT_EQ(read, Instructions);
+  ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+
+  // A device is written into: /dev/full takes nothing, and stays the device it was.
+  const auto full = RunCopybook(dir, {"-o", dir.Path("inst.txt"), "--map", "/dev/full", copybook});
+  EXPECT_EQ(full.Status, 1);
+  EXPECT_EQ(full.Stderr, "4行目: RATE（USAGE COMP-2）は変換せず、そのまま複写します。\n"
+                         "/dev/full に書き込めませんでした。\n" + std::string(NotWritten));
+  ASSERT_EQ(::lstat("/dev/full", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+// A link is followed to the file it leads to, made or not yet: -o through a link to the map's
+// file, or onto the copybook, is the same file.
+TEST(CopybookCli, LinksToTheSameFileAreRefused) {
+  TTempDir dir;
+  const std::string copybook = dir.Write("rec.cpy", Copybook);
+  ASSERT_EQ(::symlink("map.csv", dir.Path("to-map").c_str()), 0);
+  ASSERT_EQ(::symlink("rec.cpy", dir.Path("to-copybook").c_str()), 0);
+  const auto toMap = RunCopybook(dir, {"-o", dir.Path("to-map"), "--map", dir.Path("map.csv"), copybook});
+  EXPECT_EQ(toMap.Status, 2);
+  EXPECT_EQ(toMap.Stderr.rfind("変換指示データとフィールドマップに同じファイルが指定されています。\n", 0), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("map.csv")));
+  const auto toCopybook = RunCopybook(dir, {"-o", dir.Path("to-copybook"), copybook});
+  EXPECT_EQ(toCopybook.Status, 2);
+  EXPECT_EQ(Text(copybook), Copybook);
 }
 
 TEST(CopybookCli, StandardOutputThatCannotBeWritten) {

@@ -135,7 +135,8 @@ void CheckCase(const TTempDir& dir, const std::string& name) {
       EXPECT_EQ(Hex(value), row[3]);
     } else {
       // A number converted as text (a separate sign) has its decimals in the map, not a point.
-      const bool text = place.Code != "zon" && place.Code != "pac" && place.Code != "bin" && place.Code != "ubin";
+      const bool text = place.Code != "zon" && place.Code != "spac" && place.Code != "upac" &&
+                        place.Code != "bin" && place.Code != "ubin";
       EXPECT_EQ(Canonical(value, text ? 0 : place.Decimals), Canonical(row[3], 0)) << value;
     }
   }
@@ -150,6 +151,46 @@ TEST(CopybookEndToEnd, EveryFieldReadsBackThroughTheMap) {
       dir, "python3", {std::string(QORV_SAMPLES) + "/make-copybook-sample.py", "--cases", dir.Path("")});
   ASSERT_EQ(generated.Status, 0) << generated.Stderr;
   for (const char* name : {"customer", "kinds", "tables", "sync", "wide"}) CheckCase(dir, name);
+}
+
+// A packed field of a copybook never comes out as another number without a word: IBM's sign B
+// is minus, and a digit in the sign place of S9(3)V99 (12 34 57) or 9(3) (12 37) is an invalid
+// sign, taken as positive with a message and a report row, not an unsigned 1234.57; --strict fails.
+TEST(CopybookEndToEnd, PackedFieldsKeepIbmsSignsAndDigits) {
+  TTempDir dir;
+  const std::string copybook =
+      dir.Write("rec.cpy", "       01  REC.\n           05  AMOUNT  PIC S9(3)V99 COMP-3.\n"
+                           "           05  COUNT   PIC 9(3) COMP-3.\n");
+  const test::TCommandResult made = RunCommand(dir, QORV_COPYBOOK, {"--line-end", "lf", "-o", dir.Path("inst.txt"), copybook});
+  ASSERT_EQ(made.Status, 0) << made.Stderr;
+  EXPECT_EQ(test::ReadFile(dir.Path("inst.txt")), test::Bytes("length=5\ncode=LF\n1,3,spac,string,2\n4,5,upac,string\n"));
+
+  struct TRecordCase {
+    const char* Name;
+    const char* Record;
+    const char* Text;
+    int Messages;  // sign messages
+  };
+  const TRecordCase cases[] = {
+      {"PlusAndUnsigned", "12 34 5C 12 3F", "0123.450123\n", 0},
+      {"SignBIsMinus", "12 34 5B 12 3C", "-123.450123\n", 0},
+      {"DigitSignsAreInvalid", "12 34 57 12 37", "0123.450123\n", 2},
+      {"MinusIntoUnsigned", "00 00 1D 45 6D", "-000.010456\n", 1},
+  };
+  for (const TRecordCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string in = dir.Write("in.dat", test::Hex(c.Record));
+    const test::TCommandResult strict = RunCommand(
+        dir, QORV_CONVERT, {"--strict", "--report", dir.Path("report.csv"), dir.Path("inst.txt"), in, dir.Path("out.txt")});
+    EXPECT_EQ(strict.Status, c.Messages > 0 ? 1 : 0) << strict.Stderr;
+    EXPECT_EQ(test::ReadFile(dir.Path("out.txt")), test::Bytes(c.Text));
+    const test::TBytes report = test::ReadFile(dir.Path("report.csv"));
+    const std::string rows(report.begin(), report.end());
+    const std::string sign = "サイン桁の符号が不正です。正とみなします。";
+    int found = 0;
+    for (std::size_t at = rows.find(sign); at != std::string::npos; at = rows.find(sign, at + 1)) ++found;
+    EXPECT_EQ(found, c.Messages) << rows;
+  }
 }
 
 // The wide case needs the "limits=host" line, which qorv-copybook writes first, with its note.

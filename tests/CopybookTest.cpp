@@ -88,8 +88,8 @@ const TCase ConvertCases[] = {
     {.Name = "PackedNumbersUpTo38Digits",
      .Source = "01 R.\n 05 A PIC S9(7)V99 COMP-3.\n 05 B PIC 9(4) PACKED-DECIMAL.\n"
                " 05 C PIC S9(38) USAGE IS COMPUTATIONAL-3.\n",
-     .Instructions = "length=28\n1,5,pac,string,2\n6,8,pac,string\n9,28,pac,string\n",
-     .Map = "A,1,5,1,11,pac,string,2\nB,6,8,12,17,pac,string,0\nC,9,28,18,57,pac,string,0\n",
+     .Instructions = "length=28\n1,5,spac,string,2\n6,8,upac,string\n9,28,spac,string\n",
+     .Map = "A,1,5,1,11,spac,string,2\nB,6,8,12,17,upac,string,0\nC,9,28,18,57,spac,string,0\n",
      .Messages = "レコード長 28 バイト、変換行 3 行の変換指示データを作成しました。\n"},
     {.Name = "BinaryWidthsAndSigns",
      .Source = "01 R.\n 05 A PIC S9(4) COMP.\n 05 B PIC S9(9) COMP-4.\n 05 C PIC S9(16)V99 BINARY.\n"
@@ -137,31 +137,31 @@ const TCase ConvertCases[] = {
     {.Name = "GroupUsageAndSignPassDown",
      .Source = "01 R.\n 05 G COMP-3.\n  10 A PIC S9(3).\n  10 B PIC S9(5).\n"
                " 05 H SIGN TRAILING SEPARATE.\n  10 C PIC S9(2).\n  10 D PIC 9(2).\n",
-     .Instructions = "length=10\n1,2,pac,string\n3,5,pac,string\n6,8,ebck,jis\n9,10,zon,string\n",
-     .Map = "G.A,1,2,1,4,pac,string,0\nG.B,3,5,5,10,pac,string,0\nH.C,6,8,11,13,ebck,jis,0\n"
+     .Instructions = "length=10\n1,2,spac,string\n3,5,spac,string\n6,8,ebck,jis\n9,10,zon,string\n",
+     .Map = "G.A,1,2,1,4,spac,string,0\nG.B,3,5,5,10,spac,string,0\nH.C,6,8,11,13,ebck,jis,0\n"
             "H.D,9,10,14,16,zon,string,0\n",
      .Messages = "レコード長 10 バイト、変換行 4 行の変換指示データを作成しました。\n"},
     {.Name = "FillerIsTextAndLeftOutOfTheMap",
      .Source = "01 R.\n 05 A PIC X(2).\n 05 FILLER PIC X(3).\n 05 PIC X(1).\n 05 B PIC S9(3) COMP-3.\n"
                " 05 FILLER PIC S9(3) COMP-3.\n 05 C PIC X.\n 05 FILLER PIC G(2).\n",
-     .Instructions = "length=15\n1,6,ebck,jis\n7,8,pac,string\n9,11,ebck,jis\n12,15,jisk,sjis\n",
-     .Map = "A,1,2,1,2,ebck,jis,\nB,7,8,7,10,pac,string,0\nC,11,11,13,13,ebck,jis,\n",
+     .Instructions = "length=15\n1,6,ebck,jis\n7,8,spac,string\n9,11,ebck,jis\n12,15,jisk,sjis\n",
+     .Map = "A,1,2,1,2,ebck,jis,\nB,7,8,7,10,spac,string,0\nC,11,11,13,13,ebck,jis,\n",
      .Messages = "レコード長 15 バイト、変換行 4 行の変換指示データを作成しました。\n"},
     {.Name = "FillerCopiedOnRequest",
      .Source = "01 R.\n 05 A PIC X(2).\n 05 FILLER PIC X(3).\n 05 PIC X(1).\n 05 B PIC S9(3) COMP-3.\n"
                " 05 FILLER PIC S9(3) COMP-3.\n 05 C PIC X.\n",
-     .Instructions = "length=11\n1,2,ebck,jis\n7,8,pac,string\n11,11,ebck,jis\n",
-     .Map = "A,1,2,1,2,ebck,jis,\nB,7,8,7,10,pac,string,0\nC,11,11,13,13,ebck,jis,\n",
+     .Instructions = "length=11\n1,2,ebck,jis\n7,8,spac,string\n11,11,ebck,jis\n",
+     .Map = "A,1,2,1,2,ebck,jis,\nB,7,8,7,10,spac,string,0\nC,11,11,13,13,ebck,jis,\n",
      .Messages = "レコード長 11 バイト、変換行 3 行の変換指示データを作成しました。\n",
      .Filler = "copy"},
     {.Name = "OccursNestedTwoDeep",
      .Source = "01 R.\n 05 ROW OCCURS 2 TIMES.\n  10 CELL PIC S9(3) COMP-3 OCCURS 3.\n  10 TAG PIC X.\n",
-     .Instructions = "length=14\n1,2,pac,string\n3,4,pac,string\n5,6,pac,string\n7,7,ebck,jis\n"
-                     "8,9,pac,string\n10,11,pac,string\n12,13,pac,string\n14,14,ebck,jis\n",
-     .Map = "ROW(1).CELL(1),1,2,1,4,pac,string,0\nROW(1).CELL(2),3,4,5,8,pac,string,0\n"
-            "ROW(1).CELL(3),5,6,9,12,pac,string,0\nROW(1).TAG,7,7,13,13,ebck,jis,\n"
-            "ROW(2).CELL(1),8,9,14,17,pac,string,0\nROW(2).CELL(2),10,11,18,21,pac,string,0\n"
-            "ROW(2).CELL(3),12,13,22,25,pac,string,0\nROW(2).TAG,14,14,26,26,ebck,jis,\n",
+     .Instructions = "length=14\n1,2,spac,string\n3,4,spac,string\n5,6,spac,string\n7,7,ebck,jis\n"
+                     "8,9,spac,string\n10,11,spac,string\n12,13,spac,string\n14,14,ebck,jis\n",
+     .Map = "ROW(1).CELL(1),1,2,1,4,spac,string,0\nROW(1).CELL(2),3,4,5,8,spac,string,0\n"
+            "ROW(1).CELL(3),5,6,9,12,spac,string,0\nROW(1).TAG,7,7,13,13,ebck,jis,\n"
+            "ROW(2).CELL(1),8,9,14,17,spac,string,0\nROW(2).CELL(2),10,11,18,21,spac,string,0\n"
+            "ROW(2).CELL(3),12,13,22,25,spac,string,0\nROW(2).TAG,14,14,26,26,ebck,jis,\n",
      .Messages = "レコード長 14 バイト、変換行 8 行の変換指示データを作成しました。\n"},
     {.Name = "OccursDependingTakesTheLargestCount",
      .Source = "01 R.\n 05 N PIC 9.\n 05 T OCCURS 1 TO 3 TIMES DEPENDING ON N PIC X(2).\n"
@@ -182,8 +182,8 @@ const TCase ConvertCases[] = {
     {.Name = "RedefinesKeepsTheFirstDefinition",
      .Source = "01 R.\n 05 A PIC S9(5) COMP-3.\n 05 B REDEFINES A PIC X(3).\n 05 C REDEFINES A.\n"
                "  10 C1 PIC X.\n 05 D PIC X.\n",
-     .Instructions = "length=4\n1,3,pac,string\n4,4,ebck,jis\n",
-     .Map = "A,1,3,1,6,pac,string,0\nD,4,4,7,7,ebck,jis,\n",
+     .Instructions = "length=4\n1,3,spac,string\n4,4,ebck,jis\n",
+     .Map = "A,1,3,1,6,spac,string,0\nD,4,4,7,7,ebck,jis,\n",
      .Messages = "3行目: B は A を再定義しています。A を変換し、B は変換しません（--redefines B で切り替えられます）。\n"
                  "4行目: C は A を再定義しています。A を変換し、C は変換しません（--redefines C で切り替えられます）。\n"
                  "レコード長 4 バイト、変換行 2 行の変換指示データを作成しました。\n"},
@@ -206,8 +206,8 @@ const TCase ConvertCases[] = {
                  "レコード長 4 バイト、変換行 1 行の変換指示データを作成しました。\n"},
     {.Name = "RedefinesOfARedefinitionPickedByName",
      .Source = "01 R.\n 05 A PIC X(4).\n 05 B REDEFINES A PIC 9(4).\n 05 C REDEFINES B PIC S9(7) COMP-3.\n",
-     .Instructions = "length=4\n1,4,pac,string\n",
-     .Map = "C,1,4,1,8,pac,string,0\n",
+     .Instructions = "length=4\n1,4,spac,string\n",
+     .Map = "C,1,4,1,8,spac,string,0\n",
      .Messages = "4行目: --redefines の指定により C を変換し、A は変換しません。\n"
                  "レコード長 4 バイト、変換行 1 行の変換指示データを作成しました。\n",
      .Redefines = {"C"}},
@@ -257,8 +257,8 @@ const TCase ConvertCases[] = {
      .Messages = "レコード長 20 バイト、変換行 5 行の変換指示データを作成しました。\n"},
     {.Name = "SyncOnTheRecordAlignsOnlyBinaryAndFloat",
      .Source = "01 R SYNC.\n 05 A PIC X.\n 05 B PIC S9(4) COMP.\n 05 C PIC S9(3) COMP-3.\n 05 D COMP-2.\n",
-     .Instructions = "length=16\n1,1,ebck,jis\n3,4,bin,string\n5,6,pac,string\n",
-     .Map = "A,1,1,1,1,ebck,jis,\nB,3,4,3,8,bin,string,0\nC,5,6,9,12,pac,string,0\nD,9,16,15,22,copy,,\n",
+     .Instructions = "length=16\n1,1,ebck,jis\n3,4,bin,string\n5,6,spac,string\n",
+     .Map = "A,1,1,1,1,ebck,jis,\nB,3,4,3,8,bin,string,0\nC,5,6,9,12,spac,string,0\nD,9,16,15,22,copy,,\n",
      .Messages = "5行目: D（USAGE COMP-2）は変換せず、そのまま複写します。\n"
                  "レコード長 16 バイト、変換行 3 行の変換指示データを作成しました。\n"},
     {.Name = "EntriesWithoutARecordFormOne",
@@ -286,9 +286,9 @@ const TCase ConvertCases[] = {
                " 05 T OCCURS 2 ASCENDING KEY IS K INDEXED BY IX1 IX2.\n  10 K PIC X.\n"
                " 05 C PIC S9(3)V9 COMP-3 VALUE -1.5 SYNC.\n 66 ALIAS RENAMES A.\n"
                " 05 D PIC X(2) VALUE ALL '*' & \"-\" GLOBAL.\n SKIP2\n",
-     .Instructions = "length=12\n1,3,ebck,jis\n4,5,zon,string\n6,7,ebck,jis\n8,10,pac,string,1\n11,12,ebck,jis\n",
+     .Instructions = "length=12\n1,3,ebck,jis\n4,5,zon,string\n6,7,ebck,jis\n8,10,spac,string,1\n11,12,ebck,jis\n",
      .Map = "A,1,3,1,3,ebck,jis,\nB,4,5,4,6,zon,string,0\nT(1).K,6,6,7,7,ebck,jis,\nT(2).K,7,7,8,8,ebck,jis,\n"
-            "C,8,10,9,15,pac,string,1\nD,11,12,16,17,ebck,jis,\n",
+            "C,8,10,9,15,spac,string,1\nD,11,12,16,17,ebck,jis,\n",
      .Messages = "レコード長 12 バイト、変換行 5 行の変換指示データを作成しました。\n"},
 };
 
@@ -562,10 +562,10 @@ TCopybookResult ConvertFixed(const std::string& source) {
   return ConvertCopybook(source, options);
 }
 
-constexpr const char* RecInstructions = "length=7\n1,4,ebck,jis\n5,7,pac,string,1\n";
+constexpr const char* RecInstructions = "length=7\n1,4,ebck,jis\n5,7,spac,string,1\n";
 constexpr const char* RecMap =
     "field,input_start,input_end,output_start,output_end,code,target,decimals\n"
-    "NAME,1,4,1,4,ebck,jis,\nAMOUNT,5,7,5,11,pac,string,1\n";
+    "NAME,1,4,1,4,ebck,jis,\nAMOUNT,5,7,5,11,spac,string,1\n";
 
 TEST(CopybookFixedForm, SequenceAndIdentificationAreIgnored) {
   const std::string source = FixedLine(' ', "01  REC.") + FixedLine(' ', "    05  NAME    PIC X(4).") +
@@ -675,8 +675,8 @@ TEST(CopybookEncodings, Utf8AndShiftJisGiveTheSameLayoutNamesAndMessages) {
   const std::size_t lastLine = Utf8Copybook.rfind("000100");
   const TCopybookResult written = ConvertEncoded(Utf8Copybook.substr(0, lastLine));
   EXPECT_TRUE(written.Written) << Joined(written.Messages);
-  EXPECT_EQ(written.Instructions, "length=19\n1,16,ebck,jis\n17,19,pac,string\n");
-  EXPECT_EQ(written.Map, std::string(MapHeader) + "顧客名,1,16,1,16,ebck,jis,\n金額,17,19,17,22,pac,string,0\n");
+  EXPECT_EQ(written.Instructions, "length=19\n1,16,ebck,jis\n17,19,spac,string\n");
+  EXPECT_EQ(written.Map, std::string(MapHeader) + "顧客名,1,16,1,16,ebck,jis,\n金額,17,19,17,22,spac,string,0\n");
   const TCopybookResult sjisWritten = ConvertEncoded(ShiftJisCopybook.substr(0, ShiftJisCopybook.rfind("000100")));
   EXPECT_EQ(sjisWritten.Instructions, written.Instructions);
   EXPECT_EQ(sjisWritten.Map, written.Map);

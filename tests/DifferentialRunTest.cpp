@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "records/RecordLoops.h"
 #include "TestSupport.h"
 
@@ -187,11 +187,13 @@ class TRunMaker {
       }
       case 0:
       case 1:
-      case 2: {  // packed, into every target, with decimals around the field's edges
+      case 2: {  // packed by each code's sign rules, into every target, with decimals around the field's edges
         const int bytes = 1 + Below(Below(4) == 0 ? 33 : 10);
         range.End = start + bytes - 1;
-        range.From = "pac";
-        range.To = Pick({0, 0, 0, 1, 2, 3}) == 0 ? "string" : std::vector<std::string>{"zone", "pac", "sjis"}[Below(3)];
+        range.From = std::vector<std::string>{"pac", "pac", "spac", "upac"}[Below(4)];
+        range.To = Pick({0, 0, 0, 1, 2, 3}) == 0 ? "string"
+                   : range.From == "pac"          ? std::vector<std::string>{"zone", "pac", "sjis"}[Below(3)]
+                                                  : std::vector<std::string>{"zone", "pac"}[Below(2)];
         range.Decimals = std::vector<int>{0, 1, 2, 2 * bytes - 1, 2 * bytes, -1, Below(5)}[Below(7)];
         range.Fill = TFill::Packed;
         break;

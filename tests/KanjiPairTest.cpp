@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "fields/CharRange.h"
+#include "records/CharRange.h"
 #include "fields/KanjiPair.h"
 #include "TestSupport.h"
 #include "reference/ShiftJisReference.h"

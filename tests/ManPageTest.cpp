@@ -156,8 +156,9 @@ TBytes PageOutput(const std::string& cell) {
   return TBytes(cell.begin(), cell.end());
 }
 
-// The rows of a table of number fields: field, source or target, decimals, output, messages.
-std::vector<std::vector<std::string>> NumberRows(const std::string& name) {
+// The rows of a table of number fields: field, source or target, decimals, output, messages (or
+// `columns` of them).
+std::vector<std::vector<std::string>> NumberRows(const std::string& name, std::size_t columns = 5) {
   const auto rows = MarkedBlock(name);
   std::vector<std::vector<std::string>> fields;
   if (rows.size() < 3 || rows[1] != "_") {  // a header and the rule under it, then rows
@@ -166,7 +167,7 @@ std::vector<std::vector<std::string>> NumberRows(const std::string& name) {
   }
   for (std::size_t r = 2; r < rows.size(); ++r) {
     fields.push_back(Split(rows[r], '\t'));
-    fields.back().resize(5);
+    fields.back().resize(columns);
   }
   return fields;
 }
@@ -199,6 +200,13 @@ TEST(ManPage, PackedExamplesConvertAsShown) {
 TEST(ManPage, ZonedAndBinaryExamplesConvertAsShown) {
   for (const auto& row : NumberRows("zoned and binary examples"))
     ExpectConvertsAsRow(row, row[1], "string");
+}
+
+// Field, code, target, decimals, output, messages.
+TEST(ManPage, IbmPackedExamplesConvertAsShown) {
+  const auto rows = NumberRows("ibm packed examples", 6);
+  EXPECT_GE(rows.size(), 10u);
+  for (const auto& row : rows) ExpectConvertsAsRow({row[0], row[2], row[3], row[4], row[5]}, row[1], row[2]);
 }
 
 // The block's lines, each followed by `end`.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Messages.h"
 #include "records/RecordLoops.h"
 #include "TestSupport.h"
 
@@ -113,6 +114,46 @@ TEST(MessagePlace, FieldFaultsAndTheTailHaveTheSamePlacesOnEveryLoop) {
     TRunStatus status{};
     EXPECT_EQ(RunWithPlaces(instructions, input, loop, &status), expected);
     EXPECT_EQ(status, TRunStatus::Failed);
+  }
+}
+
+TEST(MessagePlace, FramingFaultHasTheRecordItWouldHaveBeenOnEveryLoop) {
+  // Two records after RDWs, then a descriptor of length 9 with 1 byte of data after it: the
+  // third record would have been at offset 12.
+  const std::string instructions = "length=4\nformat=rdw\n1,2,ebc,jis\n";
+  const TBytes input = Hex("00 06 00 00 C1 C2  00 06 00 00 C3 C4  00 09 00 00 C5");
+  for (const TLoopChoice& loop : LoopChoices) {
+    SCOPED_TRACE(loop.Name);
+    EXPECT_EQ(RunWithPlaces(instructions, input, loop),
+              (TMessages{"可変長レコードの長さ情報が不正です。（入力の 13 バイト目） | framing record 3 offset 12",
+                         "入力レコードは 2件，出力レコードは 2件でした。"}));
+  }
+}
+
+// The faults inside one range, for a host that names the field of a range merged from several:
+// each bad pair of an "ibmk" range at its offset, in order; none for a number, which is at fault
+// as a whole, nor for another message.
+TEST(MessagePlace, FaultOffsetsInsideARange) {
+  struct TCase {
+    const char* Name;
+    const char* Entry;  // a conversion line
+    const char* Bytes;  // hex
+    std::string_view Message;
+    std::vector<std::size_t> Offsets;
+  } cases[] = {
+      {"KanjiPairsOfTwoFields", "1,8,ibmk,sjis", "40 40 FF FF 45 41 FF FF", MsgIbmKanjiInvalid, {2, 6}},
+      {"KanjiIntoEuc", "1,4,ibmk,euc", "FF FF 40 40", MsgIbmKanjiInvalid, {0}},
+      {"CleanKanji", "1,4,ibmk,sjis", "40 40 45 41", MsgIbmKanjiInvalid, {}},
+      {"OtherMessage", "1,4,ibmk,sjis", "FF FF 40 40", MsgPackedSignInvalid, {}},
+      {"Packed", "1,2,pac,string", "1A 3B", MsgPackedDigitInvalid, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRecordingHost host;
+    const TConvInstructions instructions = test::ReadText(std::string("length=8\n") + c.Entry + "\n", host);
+    ASSERT_EQ(instructions.EntryCount, 1);
+    const TBytes bytes = Hex(c.Bytes);
+    EXPECT_EQ(FaultOffsets(instructions.Entries[0], bytes.data(), bytes.size(), c.Message), c.Offsets);
   }
 }
 

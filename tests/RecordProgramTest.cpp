@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/BlockConverter.h"
-#include "records/RecordProgram.h"
+#include "kernels/RecordProgram.h"
 #include "TestSupport.h"
 
 namespace qorv {
@@ -125,7 +125,7 @@ class TProgramRunMaker {
     Instructions += std::vector<std::string>{"", "convert=lowercase-into-uppercase\n"}[static_cast<std::size_t>(Below(2))];
     struct TField {
       int Start, Length;
-      char Fill;  // 'p'acked, 'z'oned, 'r'andom
+      char Fill;  // 'p'acked ("pac"), 's'igned and 'u'nsigned packed ("spac", "upac"), 'z'oned, 'r'andom
     };
     std::vector<TField> fields;
     for (int column = 1 + Below(3); column <= length;) {
@@ -139,8 +139,9 @@ class TProgramRunMaker {
         fill = 'z';
       } else if (kind < 12) {
         bytes = 1 + Below(Below(5) == 0 ? 16 : 9);
-        rest = "pac,string," + std::to_string(std::vector<int>{-1, 0, 2, 2 * bytes - 1, 2 * bytes}[static_cast<std::size_t>(Below(5))]);
-        fill = 'p';
+        fill = "ppsu"[Below(4)];
+        rest = std::string(fill == 'p' ? "pac" : fill == 's' ? "spac" : "upac") + ",string," +
+               std::to_string(std::vector<int>{-1, 0, 2, 2 * bytes - 1, 2 * bytes}[static_cast<std::size_t>(Below(5))]);
       } else if (kind < 17) {
         bytes = 1 + Below(Below(5) == 0 ? 70 : 12);
         rest = std::vector<std::string>{"ebc", "ebck", "ebca"}[static_cast<std::size_t>(Below(3))] + (Below(8) == 0 ? ",string" : ",jis");
@@ -167,12 +168,12 @@ class TProgramRunMaker {
     for (int r = 0; r < Records; ++r) {
       std::uint8_t* record = &Input[static_cast<std::size_t>(r * length)];
       for (const TField& field : numbers)
-        field.Fill == 'p' ? RegularPacked(record + field.Start, field.Length)
-                          : RegularZoned(record + field.Start, field.Length);
+        field.Fill == 'z' ? RegularZoned(record + field.Start, field.Length)
+                          : RegularPacked(record + field.Start, field.Length, field.Fill);
       if (!numbers.empty() && Below(4) == 0) {
         const TField& field = numbers[static_cast<std::size_t>(Below(static_cast<int>(numbers.size())))];
-        field.Fill == 'p' ? OnePackedFault(record + field.Start, field.Length)
-                          : OneZonedFault(record + field.Start, field.Length);
+        field.Fill == 'z' ? OneZonedFault(record + field.Start, field.Length)
+                          : OnePackedFault(record + field.Start, field.Length, field.Fill);
       }
     }
   }
@@ -180,10 +181,13 @@ class TProgramRunMaker {
  private:
   int Below(int n) { return static_cast<int>(Random() % static_cast<unsigned>(n)); }
 
-  // Digits and a sign C, D or F.
-  void RegularPacked(std::uint8_t* field, int length) {
+  // Digits and a sign that the code takes without a message: C, D or F ("pac"), A to F ("spac"),
+  // C or F ("upac").
+  void RegularPacked(std::uint8_t* field, int length, char code) {
     for (int i = 0; i < length; ++i) field[i] = static_cast<std::uint8_t>(Below(10) << 4 | Below(10));
-    field[length - 1] = static_cast<std::uint8_t>((field[length - 1] & 0xF0) | (Below(3) == 2 ? 0xF : 0xC + Below(2)));
+    const std::string signs = code == 'p' ? "\x0C\x0D\x0F" : code == 's' ? "\x0A\x0B\x0C\x0D\x0E\x0F" : "\x0C\x0F";
+    const auto sign = static_cast<std::uint8_t>(signs[static_cast<std::size_t>(Below(static_cast<int>(signs.size())))]);
+    field[length - 1] = static_cast<std::uint8_t>((field[length - 1] & 0xF0) | sign);
   }
 
   // Digits F0 to F9 or blanks, and a last digit under a sign zone A to F.
@@ -192,7 +196,7 @@ class TProgramRunMaker {
     field[length - 1] = static_cast<std::uint8_t>((0xA + Below(6)) << 4 | Below(10));
   }
 
-  void OnePackedFault(std::uint8_t* field, int length) {
+  void OnePackedFault(std::uint8_t* field, int length, char code) {
     std::uint8_t& last = field[length - 1];
     switch (Below(4)) {
       case 0: field[Below(length)] |= 0xA0; break;  // a high nibble
@@ -200,9 +204,17 @@ class TProgramRunMaker {
         if (length > 1) field[Below(length - 1)] |= 0x0A;  // a low nibble that is a digit
         else last = static_cast<std::uint8_t>(0xA0 | (last & 0x0F));
         break;
-      case 2: last = static_cast<std::uint8_t>((last & 0xF0) | (Below(2) == 0 ? 0xE : Below(0xC))); break;
+      case 2: last = static_cast<std::uint8_t>((last & 0xF0) | BadSign(code)); break;
       default: std::fill(field, field + length, 0x40); break;
     }
+  }
+
+  // A sign that the code does not take: a digit in the sign place for all three; "pac" A, B or E;
+  // "upac" A, B, D or E.
+  std::uint8_t BadSign(char code) {
+    if (code == 's' || Below(2) == 0) return static_cast<std::uint8_t>(Below(10));
+    const std::string signs = code == 'p' ? "\x0A\x0B\x0E" : "\x0A\x0B\x0D\x0E";
+    return static_cast<std::uint8_t>(signs[static_cast<std::size_t>(Below(static_cast<int>(signs.size())))]);
   }
 
   void OneZonedFault(std::uint8_t* field, int length) {

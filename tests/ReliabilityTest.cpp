@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "records/RecordLoops.h"
 #include "TestSupport.h"
 
 namespace qorv {
@@ -156,6 +159,106 @@ TEST(Reliability, PipeOfBlocksIsTakenBlockByBlock) {
                                       SummaryText(600, 600)}));
   EXPECT_EQ(host.Progress, std::vector<int>{100});
   EXPECT_EQ(std::filesystem::file_size(out), 600u * 11);
+}
+
+TEST(Reliability, PipeOfAnExtendedBlockIsWalkedRecordByRecord) {
+  // An extended BDW may claim 2 GiB: from a pipe such a block is not held whole but walked as it
+  // comes, so the run holds a record at a time. The file ends inside the block: its records up to
+  // there are converted, and the fault is the BDW's, as from a file. 100,000 records of 10 bytes.
+  TTempDir dir;
+  const std::string fifo = dir.Path("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_EQ(::write(fd, "\xFF\xFF\xFF\xFF", 4), 4);
+    std::string records;
+    for (int i = 0; i < 1000; ++i) records += std::string("\x00\x0E\x00\x00", 4) + "record0001";
+    for (int i = 0; i < 100; ++i)
+      ASSERT_EQ(::write(fd, records.data(), records.size()), static_cast<ssize_t>(records.size()));
+    ::close(fd);
+  });
+  TRecordingHost host;
+  const std::string out = dir.Path("out.dat");
+  const auto status = RunConversion(out, fifo, dir.Write("inst.txt", "length=10\nformat=bdw\ncode=LF\n"), host);
+  feeder.join();
+  EXPECT_EQ(status, TRunStatus::Failed);
+  EXPECT_EQ(host.Messages, (TMessages{"可変長レコードの長さ情報が不正です。（入力の 1 バイト目）",
+                                      SummaryText(100000, 100000)}));
+  EXPECT_EQ(std::filesystem::file_size(out), 100000u * 11);
+}
+
+// Files of this process may not grow past `bytes` while it lives: a write beyond fails (EFBIG),
+// as on a full disk; one across the limit writes what fits.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(long long bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &Saved);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = Saved;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &Saved); }
+
+ private:
+  rlimit Saved{};
+};
+
+TEST(Reliability, AWriteThatFailsLeavesOnlyWholeRecords) {
+  // 20,000 records; the output may not grow past a byte inside a record. Whatever the loop (one
+  // thread or two, fixed or variable records), the output is cut back to the end of the last
+  // record written whole before the message.
+  TTempDir dir;
+  std::string fixed, variable;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string data = "rec" + std::to_string(100000 + i) + std::string(static_cast<std::size_t>(i % 7), 'x');
+    fixed += data.substr(0, 9);
+    variable += std::string{'\0', static_cast<char>(data.size() + 4), '\0', '\0'} + data;
+  }
+  struct TCase {
+    const char* Name;
+    std::string Instructions;
+    std::string Input;
+    bool Rdw;  // the output holds RDWs
+  } cases[] = {
+      {"Fixed", "length=9\ncode=CR,LF\n1,9,ebc,jis\n", fixed, false},
+      {"VariableWithLineEnds", "length=9\nformat=rdw\ncode=LF\n", variable, false},
+      {"VariableWithRdws", "length=9\nformat=rdw\n", variable, true},
+  };
+  for (const TCase& c : cases) {
+    for (const TThreads threads : {TThreads::Never, TThreads::Always}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (threads == TThreads::Always ? " on two threads" : " alone"));
+      constexpr std::size_t Limit = 200005, Longest = 4 + 15;
+      const std::string inst = dir.Write("inst.txt", c.Instructions);
+      const std::string in = dir.Write("in.dat", c.Input);
+      const std::string out = dir.Path("out.dat");
+      TRunSettings settings;
+      settings.Loop.Threads = threads;
+      settings.Loop.ChunkBytes = settings.Loop.BlockBytes = 4096;
+      TRecordingHost host;
+      TRunStatus status;
+      {
+        const TFileSizeLimit limit(Limit);
+        status = RunConversion(out, in, inst, host, settings);
+      }
+      EXPECT_EQ(status, TRunStatus::Failed);
+      EXPECT_EQ(host.Messages, TMessages{"出力ファイルに書き込めませんでした。"});
+      const TBytes output = ReadFile(out);
+      ASSERT_GT(output.size(), 0u);
+      EXPECT_LE(output.size(), Limit);
+      if (c.Name == std::string("Fixed")) {
+        EXPECT_EQ(output.size(), Limit / 11 * 11);
+      } else if (c.Rdw) {
+        std::size_t at = 0;  // the RDWs lead from the first byte exactly to the last
+        while (at + 4 <= output.size()) at += static_cast<std::size_t>(output[at] << 8 | output[at + 1]);
+        EXPECT_EQ(at, output.size());
+        EXPECT_GT(output.size(), Limit - Longest);
+      } else {
+        EXPECT_EQ(output.back(), '\n');
+        EXPECT_GT(output.size(), Limit - Longest);
+      }
+    }
+  }
 }
 
 TEST(Reliability, RandomBinaryInstructionFilesEndWithTheClosingMessage) {

@@ -6,12 +6,13 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/BlockPlan.h"
 #include "fields/CodeTables.h"
 #include "fields/IbmHostTables.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "kernels/SegmentLoops.h"
 
 namespace qorv {
@@ -170,13 +171,18 @@ std::vector<TShape> Shapes() {
     }
   }
   for (int length = 1; length <= 33; ++length) {
-    for (int decimals : {-1, 0, 1, 2, 2 * length - 1, 2 * length}) {
-      const bool point = decimals >= 1 && decimals <= 2 * length - 1;
-      add(TSegmentKind::PackedString, length, 2 * length + (point ? 1 : 0), TFill::Packed);
-      shapes.back().Segment.Decimals = decimals;
+    for (TPackedSigns signs : {TPackedSigns::Pac, TPackedSigns::Signed, TPackedSigns::Unsigned}) {
+      for (int decimals : {-1, 0, 1, 2, 2 * length - 1, 2 * length}) {
+        const bool point = decimals >= 1 && decimals <= 2 * length - 1;
+        add(TSegmentKind::PackedString, length, 2 * length + (point ? 1 : 0), TFill::Packed);
+        shapes.back().Segment.Decimals = decimals;
+        shapes.back().Segment.PackedSigns = signs;
+      }
+      add(TSegmentKind::PackedZone, length, 2 * length - 1, TFill::Packed);
+      shapes.back().Segment.PackedSigns = signs;
+      add(TSegmentKind::PackedPacked, length, length, TFill::Packed);
+      shapes.back().Segment.PackedSigns = signs;
     }
-    add(TSegmentKind::PackedZone, length, 2 * length - 1, TFill::Packed);
-    add(TSegmentKind::PackedPacked, length, length, TFill::Packed);
   }
   for (int length : {1, 2, 3, 9, 14, 15, 16, 29, 30, 31, 32, 61, 62, 63, 70}) {
     for (int decimals : {-1, 0, 1, 2, length - 1, length, length + 1}) {
@@ -283,6 +289,7 @@ TEST(SegmentLoops, EveryLevelWritesWhatThePlainLoopsWrite) {
         for (TKernelLevel level : levels) {
           SCOPED_TRACE(testing::Message()
                        << KernelLevelName(level) << " kind " << static_cast<int>(segment.Kind)
+                       << " signs " << static_cast<int>(segment.PackedSigns)
                        << " length " << segment.InLength << " out " << segment.OutLength
                        << " decimals " << segment.Decimals << " pad " << pad << " room " << room);
           const TOutcome fast = RunLoop(SegmentLoopsFor(level), segment, input, inStride, Records,
@@ -375,6 +382,65 @@ TEST(SegmentLoops, PlainPackedLoopsFlagEveryIrregularField) {
       batch.Careful = &careful;
       PlainLoops.Run(segment, batch);
       EXPECT_EQ(careful != 0, expected[k]) << "kind " << k;
+    }
+  }
+}
+
+// Each sign nibble under each packed code's rules, at every level: the signs that a code takes
+// without a message are written by the loops, every other one is left to the careful path, and
+// the minus signs give "-", zone 7 or 7.
+TEST(SegmentLoops, PackedLoopsFollowEachCodesSigns) {
+  struct TSignRule {
+    TPackedSigns Signs;
+    const char* Regular;  // the sign nibbles written without the careful path
+    const char* Minus;
+  };
+  const TSignRule rules[] = {
+      {TPackedSigns::Pac, "CDF", "D"},
+      {TPackedSigns::Signed, "ABCDEF", "BD"},
+      {TPackedSigns::Unsigned, "CF", ""},
+  };
+  std::vector<TKernelLevel> levels = VectorLevels();
+  levels.insert(levels.begin(), TKernelLevel::Plain);
+  constexpr int Length = 3;
+  for (const TSignRule& rule : rules) {
+    for (unsigned nibble = 0; nibble < 16; ++nibble) {
+      const char name = "0123456789ABCDEF"[nibble];
+      const bool regular = std::string_view(rule.Regular).find(name) != std::string_view::npos;
+      const bool minus = std::string_view(rule.Minus).find(name) != std::string_view::npos;
+      // The field 12 34 5s, then room to read past it.
+      TBytes input = {0x12, 0x34, static_cast<std::uint8_t>(0x50 | nibble)};
+      input.resize(Length + BatchPad);
+      struct TTarget {
+        TSegmentKind Kind;
+        int OutLength;
+        const char* Positive;
+        const char* Negative;
+      };
+      const TTarget targets[] = {
+          {TSegmentKind::PackedString, 6, "012345", "-12345"},
+          {TSegmentKind::PackedZone, 5, "12345", "1234u"},
+          {TSegmentKind::PackedPacked, 3, "\x12\x34\x53", "\x12\x34\x57"},
+      };
+      for (const TTarget& target : targets) {
+        TSegment segment;
+        segment.Kind = target.Kind;
+        segment.InLength = Length;
+        segment.OutLength = target.OutLength;
+        segment.PackedSigns = rule.Signs;
+        for (TKernelLevel level : levels) {
+          SCOPED_TRACE(testing::Message() << KernelLevelName(level) << " signs " << static_cast<int>(rule.Signs)
+                                          << " nibble " << name << " kind " << static_cast<int>(target.Kind));
+          for (std::size_t pad : {std::size_t{0}, BatchPad}) {
+            const TOutcome outcome =
+                RunLoop(SegmentLoopsFor(level), segment, input, Length, 1, 0, target.OutLength + 64, pad);
+            EXPECT_EQ(outcome.Careful[0] != 0, !regular);
+            if (!regular) continue;
+            const std::string expected = minus ? target.Negative : target.Positive;
+            EXPECT_EQ(std::string(outcome.Output.begin(), outcome.Output.begin() + target.OutLength), expected);
+          }
+        }
+      }
     }
   }
 }

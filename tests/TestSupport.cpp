@@ -66,10 +66,10 @@ std::string HexString(const TBytes& bytes) {
 }
 
 std::string PlaceText(const TMessagePlace& place) {
-  static const char* const Kinds[] = {"run", "check", "field", "tail"};
+  static const char* const Kinds[] = {"run", "check", "field", "tail", "framing"};
   std::string text = Kinds[static_cast<int>(place.Kind)];
   if (place.Kind == TPlaceKind::Instruction) text += " line " + std::to_string(place.Line);
-  if (place.Kind == TPlaceKind::Field || place.Kind == TPlaceKind::Tail)
+  if (place.Kind == TPlaceKind::Field || place.Kind == TPlaceKind::Tail || place.Kind == TPlaceKind::Framing)
     text += " record " + std::to_string(place.Record) + " offset " + std::to_string(place.Offset);
   if (place.Entry != nullptr)
     text += " columns " + std::to_string(place.Entry->StartColumn) + "-" + std::to_string(place.Entry->EndColumn);

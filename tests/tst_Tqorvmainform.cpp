@@ -489,6 +489,21 @@ class tst_Tqorvmainform : public QObject {
     QCOMPARE(Form->ProgressBar1->Position(), 100);
   }
 
+  // A copybook's packed code by IBM's signs: B is minus; a digit in the sign place is a bad sign,
+  // shown in its box, not one more digit.
+  void executeReadsIbmPackedSigns() {
+    WriteFile("s.txt", "length=3\n1,3,spac,string,1\n");
+    WriteFile("s.dat", QByteArray::fromHex("12345b123457"));
+    Choose("s.txt", "s.dat", Dir + "/signs.out");
+    TBoxAnswerer answerer;
+    QTest::mouseClick(Form->Button1, Qt::LeftButton);
+    QCOMPARE(answerer.Texts, QStringList({"サイン桁の符号が不正です。正とみなします。",
+                                          "入力レコードは 2件，出力レコードは 2件でした。"}));
+    QFile out(Dir + "/signs.out");
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll(), QByteArray("-1234.501234.5"));
+  }
+
   void executeWithAnIncompleteLastRecord() {
     // Two records of 3 bytes and one byte more: the byte is reported before the summary, and an
     // output of yesterday is replaced only by a run that reads its input.

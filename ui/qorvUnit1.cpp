@@ -16,7 +16,7 @@
 
 #include "Engine.h"
 #include "FormIcon.h"
-#include "records/RecordLoops.h"
+#include "RunSettings.h"
 #include "widgets/TMessageForm.h"
 
 using vcl::TFontSpec;

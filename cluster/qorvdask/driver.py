@@ -13,6 +13,7 @@ from qorvdask.plan import plan_slices
 from qorvdask.program import NOT_FOUND, find_program
 from qorvdask.slices import SliceRun
 from qorvdask.stop import StopSignals, Stopped, TimedOut
+from qorvdask.table import table_options
 
 
 def parse_arguments(argv):
@@ -29,6 +30,13 @@ def parse_arguments(argv):
     parser.add_argument("--timeout", metavar="SECONDS", type=float, default=60.0,
                         help="how long to wait for the cluster to start, the scheduler to answer "
                              "and a worker to come (default: 60)")
+    parser.add_argument("--table", choices=["csv", "tsv", "jsonl"],
+                        help="write a table of the fields of --map, as qorv-convert --table does")
+    parser.add_argument("--map", metavar="MAP", help="the field map of the table's columns")
+    parser.add_argument("--trim", choices=["none", "right", "both"])
+    parser.add_argument("--encoding", choices=["utf-8", "utf-8-bom", "sjis"])
+    parser.add_argument("--no-header", action="store_true")
+    parser.add_argument("--json-numbers", choices=["string", "number"])
     parser.add_argument("instructions", metavar="INSTRUCTIONS")
     parser.add_argument("input", metavar="INPUT")
     parser.add_argument("output", metavar="OUTPUT")
@@ -39,6 +47,8 @@ def parse_arguments(argv):
         parser.error("--slice-mib must be more than 0")
     if args.timeout <= 0:
         parser.error("--timeout must be more than 0")
+    if args.table is None and (args.map or args.trim or args.encoding or args.no_header or args.json_numbers):
+        parser.error("--map, --trim, --encoding, --no-header and --json-numbers go with --table")
     return args
 
 
@@ -72,7 +82,7 @@ def main(argv, script_path=None):
     paths = [args.instructions, args.input, args.output]
     if not (_sliceable(args.input) and _sliceable(args.output)):
         try:
-            os.execvp(program.local, [program.local] + paths)
+            os.execvp(program.local, [program.local] + table_options(args) + paths)
         except OSError as error:
             sys.stderr.write(f"qorv-dask: cannot run {program.local}: {error.strerror}\n")
             return 1
@@ -94,7 +104,7 @@ def main(argv, script_path=None):
 def _run(args, program, stop, messages, local):
     try:
         plan = plan_slices(program.local, args.instructions, args.input, args.output,
-                           max(1, int(args.slice_mib * (1 << 20))), stop)
+                           max(1, int(args.slice_mib * (1 << 20))), stop, table_options(args))
     except Stopped:
         # Stopped before a record was read: nothing is written, as a run stopped there.
         messages.write(STOPPED + Outcome(b"").summary())

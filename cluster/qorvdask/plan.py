@@ -33,12 +33,13 @@ def read_plan_lines(text):
     return slices
 
 
-def plan_slices(program, instructions, input_path, output_path, slice_bytes, stop):
-    """Runs the steps of a run before its records (the output created or emptied, as a run does)
-    and reads the slices that qorv-convert prints. A stop signal ends the plan at once (Stopped),
-    as it may walk a long file of variable-length records."""
+def plan_slices(program, instructions, input_path, output_path, slice_bytes, stop, options=()):
+    """Runs the steps of a run before its records (the output created or emptied, as a run does;
+    with a table's `options`, its map checked too) and reads the slices that qorv-convert prints.
+    A stop signal ends the plan at once (Stopped), as it may walk a long file of variable-length
+    records."""
     planner = subprocess.Popen(
-        [program, "--plan-slices", str(slice_bytes), instructions, input_path, output_path],
+        [program, *options, "--plan-slices", str(slice_bytes), instructions, input_path, output_path],
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     outputs = {}
     readers = [threading.Thread(target=lambda name=name, stream=stream: outputs.__setitem__(name, stream.read()),

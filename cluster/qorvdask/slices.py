@@ -12,6 +12,7 @@ from qorvdask.clusters import ClusterFailed, WorkerWatch
 from qorvdask.outcome import STOPPED, WRITE_FAILED, Outcome
 from qorvdask.progress import ProgressBar
 from qorvdask.stop import Stopped, call_bounded
+from qorvdask.table import table_options
 
 # How long slices still running on a remote cluster are given to end after a stop signal.
 _REMOTE_STOP_SECONDS = 5.0
@@ -45,6 +46,7 @@ class SliceRun:
             self.futures.append(client.submit(
                 task.convert_slice, self.program, self.args.instructions, self.args.input, target,
                 piece.first, piece.last, piece.output_at, self.stop_name,
+                table_options(self.args, piece.index == 0),
                 key=f"qorv-slice-{self.stop_name}-{piece.index}", priority=-piece.index, pure=False))
         watch = WorkerWatch(client, self.args.timeout)
         done = queue.Queue()

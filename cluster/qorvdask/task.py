@@ -16,14 +16,15 @@ def _stop_set(stop_name):
         return False
 
 
-def convert_slice(program, instructions, input_path, target, first, last, output_at, stop_name):
+def convert_slice(program, instructions, input_path, target, first, last, output_at, stop_name, options=()):
     """Converts input bytes [first, last) (last None: to the end) into `target`: at byte
-    `output_at` of the one output file, or into a part file of its own when `output_at` is None.
-    Does nothing once the run has been told to stop, and interrupts qorv-convert when told so
-    while it runs (it then ends after its last whole record, as on Ctrl-C)."""
+    `output_at` of the one output file, or into a part file of its own when `output_at` is None,
+    with qorv-convert's `options` (those of a table). Does nothing once the run has been told to
+    stop, and interrupts qorv-convert when told so while it runs (it then ends after its last
+    whole record, as on Ctrl-C)."""
     if stop_name is not None and _stop_set(stop_name):
         return {"skipped": True}
-    command = [program, "--slice", f"{first}:{'' if last is None else last}", "--counts", "/dev/stdout"]
+    command = [program, *options, "--slice", f"{first}:{'' if last is None else last}", "--counts", "/dev/stdout"]
     if output_at is not None:
         command += ["--output-at", str(output_at)]
     command += [instructions, input_path, target]

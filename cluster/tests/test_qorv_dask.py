@@ -250,3 +250,68 @@ def test_killed_worker_changes_nothing(runs):
     assert (dask.returncode, messages.decode()) == (one[0], one[1].decode())
     assert (runs.folder / "dask.out").read_bytes() == one[2]
     assert runs.leftovers() == []
+
+
+# The fields of LAYOUT's output record as a field map: text, the packed number with its point,
+# the zoned number with its sign place.
+TABLE_MAP = ("field,input_start,input_end,output_start,output_end,code,target,decimals\n"
+             "T,1,8,1,8,ebc,jis,\nP,9,12,9,17,pac,string,2\nZ,13,16,18,22,zon,string,0\n")
+
+
+@pytest.mark.parametrize("options", [["--table", "csv", "--encoding", "utf-8-bom"], ["--table", "jsonl"],
+                                     ["--table", "tsv", "--no-header", "--trim", "none"]],
+                         ids=["CsvWithByteOrderMark", "JsonLines", "TsvWithoutHeader"])
+def test_table_slices_give_one_run(runs, options):
+    instructions = runs.write("inst.txt", LAYOUT.format(line_end="code=LF\n", select=SELECT_C1))
+    data = runs.write("in.dat", records(400, fault_every=37))
+    options = options + ["--map", str(runs.write("map.csv", TABLE_MAP))]
+    one = subprocess.run([runs.program, *options, instructions, data, runs.folder / "one.out"],
+                         capture_output=True, check=False)
+    command, env = runs.dask_command(instructions, data)
+    command[2:2] = options
+    dask = subprocess.run(command, capture_output=True, env=env, check=False)
+    assert dask.returncode == one.returncode == 0
+    assert dask.stderr.decode() == one.stderr.decode()
+    assert (runs.folder / "dask.out").read_bytes() == (runs.folder / "one.out").read_bytes()
+    assert runs.leftovers() == []
+
+
+def test_table_map_refused_before_the_output_is_touched(runs):
+    instructions = runs.write("inst.txt", LAYOUT.format(line_end="", select=""))
+    data = runs.write("in.dat", records(400))
+    table_map = runs.write("map.csv", TABLE_MAP.replace("P,9,12,9,17", "P,9,11,9,17"))
+    runs.write("dask.out", "keep me\n")
+    command, env = runs.dask_command(instructions, data)
+    command[2:2] = ["--table", "csv", "--map", str(table_map)]
+    dask = subprocess.run(command, capture_output=True, env=env, check=False)
+    assert dask.returncode == 1
+    assert dask.stderr.decode() == "フィールド対応表の 3 行目（P）の数値項目が、変換範囲と一致しません。\n"
+    assert (runs.folder / "dask.out").read_bytes() == b"keep me\n"
+
+
+# The fields of VARIABLE_LAYOUT's records as a field map; the shorter records hold no number.
+VARIABLE_TABLE_MAP = ("field,input_start,input_end,output_start,output_end,code,target,decimals\n"
+                      "T,1,4,1,4,ebc,jis,\nP,5,8,5,12,pac,string,2\n")
+
+
+@pytest.mark.parametrize("name", ["Rdw", "Bdw", "RdwSelectorFaultLate"])
+@pytest.mark.parametrize("table", ["csv", "jsonl"])
+def test_table_of_variable_length_slices_gives_one_run(runs, name, table):
+    """Slices cut at descriptors write their rows into part files: the table of one run, the
+    header once, a descriptor at fault reported where one run reports it."""
+    form, line_end, select, data = VARIABLE_CASES[name]
+    instructions = runs.write("inst.txt", VARIABLE_LAYOUT.format(form=form, line_end=line_end, select=select))
+    data = runs.write("in.dat", data)
+    options = ["--table", table, "--map", str(runs.write("map.csv", VARIABLE_TABLE_MAP))]
+    plan = subprocess.run([runs.program, *options, "--plan-slices", str(8 * 1024), instructions, data,
+                           runs.folder / "plan.out"], capture_output=True, check=True)
+    assert len(plan.stdout.splitlines()) > 3
+    one = subprocess.run([runs.program, *options, instructions, data, runs.folder / "one.out"],
+                         capture_output=True, check=False)
+    command, env = runs.dask_command(instructions, data, slice_mib=8 / 1024)
+    command[2:2] = options
+    dask = subprocess.run(command, capture_output=True, env=env, check=False)
+    assert dask.returncode == one.returncode == (1 if "Fault" in name else 0)
+    assert dask.stderr.decode() == one.stderr.decode()
+    assert (runs.folder / "dask.out").read_bytes() == (runs.folder / "one.out").read_bytes()
+    assert runs.leftovers() == []

@@ -5,60 +5,10 @@
 #include <bit>
 #include <cstdint>
 
+#include "FieldWidths.h"
 #include "fields/NumberText.h"
 
 namespace qorv {
-
-inline constexpr int MaxBinaryLength = 8;
-
-namespace detail {
-constexpr int DigitsOf(unsigned long long value) {
-  int digits = 1;
-  for (; value >= 10; value /= 10) ++digits;
-  return digits;
-}
-}  // namespace detail
-
-// Digits written for a binary field of n bytes: as many as the largest magnitude the field holds,
-// 2^(8n-1) signed (so the most negative number fits) and 2^(8n) - 1 unsigned. Counted once, at
-// compile time, for n = 1 to 8.
-struct TBinaryDigitCounts {
-  int Signed[MaxBinaryLength + 1];
-  int Unsigned[MaxBinaryLength + 1];
-};
-
-inline constexpr TBinaryDigitCounts BinaryDigitCounts = [] {
-  TBinaryDigitCounts counts{};
-  for (int n = 1; n <= MaxBinaryLength; ++n) {
-    const int bits = 8 * n;
-    counts.Signed[n] = detail::DigitsOf(1ULL << (bits - 1));
-    counts.Unsigned[n] = detail::DigitsOf(bits == 64 ? ~0ULL : (1ULL << bits) - 1);
-  }
-  return counts;
-}();
-
-constexpr int BinaryDigitCount(int length, bool isSigned) {
-  const int n = length < 1 ? 1 : length > MaxBinaryLength ? MaxBinaryLength : length;
-  return isSigned ? BinaryDigitCounts.Signed[n] : BinaryDigitCounts.Unsigned[n];
-}
-
-// clang-format off
-//                                   n = 1  2  3   4   5   6   7   8
-static_assert(BinaryDigitCount(1, true)  == 3  && BinaryDigitCount(2, true)  == 5 &&
-              BinaryDigitCount(3, true)  == 7  && BinaryDigitCount(4, true)  == 10 &&
-              BinaryDigitCount(5, true)  == 12 && BinaryDigitCount(6, true)  == 15 &&
-              BinaryDigitCount(7, true)  == 17 && BinaryDigitCount(8, true)  == 19);
-static_assert(BinaryDigitCount(1, false) == 3  && BinaryDigitCount(2, false) == 5 &&
-              BinaryDigitCount(3, false) == 8  && BinaryDigitCount(4, false) == 10 &&
-              BinaryDigitCount(5, false) == 13 && BinaryDigitCount(6, false) == 15 &&
-              BinaryDigitCount(7, false) == 17 && BinaryDigitCount(8, false) == 20);
-// clang-format on
-
-// Bytes written for a field of `length` bytes; the same for every content of the field.
-constexpr int BinaryOutputLength(int length, bool isSigned, int decimals) {
-  const int digits = BinaryDigitCount(length, isSigned);
-  return (isSigned ? 1 : 0) + digits + (TakesPoint(decimals, digits) ? 1 : 0);
-}
 
 // The 8 ASCII digits of x < 10^8, most significant first in memory order. The number is split
 // 4 + 4 into two 32-bit lanes, each lane 2 + 2 into 16-bit lanes, each of those 1 + 1 into bytes;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "FieldWidths.h"
+
 namespace qorv {
 
 inline constexpr std::uint8_t EbcdicBlank = 0x40;
@@ -17,9 +19,6 @@ inline bool IsBlankField(const std::uint8_t* field, int length) {
     if (field[i] != EbcdicBlank) return false;
   return true;
 }
-
-// Whether `decimals` asks for a point in a field that writes `digits` digits.
-constexpr bool TakesPoint(int decimals, int digits) { return decimals >= 1 && decimals <= digits; }
 
 // Where the point goes in a field's text of `width` characters that ends in its `digits` digits:
 // before the last `decimals` of them, or -1 for none.

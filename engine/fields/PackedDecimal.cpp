@@ -6,7 +6,7 @@
 
 #include "Messages.h"
 #include "fields/NumberText.h"
-#include "kernels/NumberFields.h"
+#include "fields/NumberFields.h"
 
 namespace qorv {
 namespace {
@@ -26,18 +26,21 @@ void ReportFaults(const std::uint8_t* field, int length, bool checkDigits, bool 
 }
 
 // The sign nibble is read first, so the digits go straight to their places: after the sign
-// character of a signed field, from the field's first byte in an unsigned one.
-int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decimals,
-             TRunHost& host) {
+// character of a signed field, from the field's first byte in an unsigned one (a "pac" field with
+// a digit in its sign place). The sign rule is a template argument: each code's tests fold into
+// constants, as they were when "pac" was the only packed code.
+template <TPackedSigns Signs>
+int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decimals, TRunHost& host) {
+  constexpr TPackedSignSet set = PackedSignSetOf(Signs);
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
-  const bool isUnsigned = sign <= 9;
+  const bool isUnsigned = Signs == TPackedSigns::Pac && sign <= 9;
   std::uint8_t* digits = out;
-  if (!isUnsigned) *digits++ = sign == 0x0D ? 0x2D : 0x30;
+  if (!isUnsigned) *digits++ = HoldsSign(set.Minus, sign) ? 0x2D : 0x30;
   bool bad = WritePackedLeadingDigits(field, length, digits);
   digits[2 * length - 2] = PackedDigitChar(high);
   if (isUnsigned) digits[2 * length - 1] = PackedDigitChar(sign);
-  const bool signInvalid = sign == 0x0A || sign == 0x0B || sign == 0x0E;
+  const bool signInvalid = !isUnsigned && !HoldsSign(set.Regular, sign);
   bad |= high > 9;
   if (bad || signInvalid) [[unlikely]]
     ReportFaults(field, length, true, signInvalid, host);
@@ -48,34 +51,47 @@ int ToString(const std::uint8_t* field, int length, std::uint8_t* out, int decim
   return InsertDecimalPoint(out, width, decimals, width - 1);
 }
 
-bool IsValidZonePackedSign(unsigned sign) { return sign == 0x0C || sign == 0x0D || sign == 0x0F; }
-
+template <TPackedSigns Signs>
 int ToZone(const std::uint8_t* field, int length, std::uint8_t* out, TRunHost& host) {
+  constexpr TPackedSignSet set = PackedSignSetOf(Signs);
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
   bool bad = WritePackedLeadingDigits(field, length, out);
-  const bool signInvalid = !IsValidZonePackedSign(sign);
-  out[2 * length - 2] = static_cast<std::uint8_t>((sign == 0x0D ? 0x70 : 0x30) + (high <= 9 ? high : 0));
+  const bool signInvalid = !HoldsSign(set.Regular, sign);
+  out[2 * length - 2] =
+      static_cast<std::uint8_t>((HoldsSign(set.Minus, sign) ? 0x70 : 0x30) + (high <= 9 ? high : 0));
   bad |= high > 9;
   if (bad || signInvalid) [[unlikely]]
     ReportFaults(field, length, true, signInvalid, host);
   return 2 * length - 1;
 }
 
+template <TPackedSigns Signs>
 int ToPacked(const std::uint8_t* field, int length, std::uint8_t* out, TRunHost& host) {
+  constexpr TPackedSignSet set = PackedSignSetOf(Signs);
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
   std::memcpy(out, field, static_cast<std::size_t>(length - 1));
-  out[length - 1] = static_cast<std::uint8_t>(high << 4 | (sign == 0x0D ? 7 : 3));
-  if (!IsValidZonePackedSign(sign)) [[unlikely]]
+  out[length - 1] = static_cast<std::uint8_t>(high << 4 | (HoldsSign(set.Minus, sign) ? 7 : 3));
+  if (!HoldsSign(set.Regular, sign)) [[unlikely]]
     ReportFaults(field, length, false, true, host);
   return length;
+}
+
+template <TPackedSigns Signs>
+int ConvertField(const std::uint8_t* field, int length, int kind, std::uint8_t* out, int decimals, TRunHost& host) {
+  switch (kind) {
+    case PackedToString: return ToString<Signs>(field, length, out, decimals, host);
+    case PackedToZone: return ToZone<Signs>(field, length, out, host);
+    default: return ToPacked<Signs>(field, length, out, host);
+  }
 }
 
 }  // namespace
 
 int ConvertPackedRange(const std::uint8_t* record, int length, int kind, int inputPos,
-                       std::uint8_t* output, int outputPos, int decimals, TRunHost& host) {
+                       std::uint8_t* output, int outputPos, int decimals, TRunHost& host,
+                       TPackedSigns signs) {
   const std::uint8_t* field = record + inputPos;
   std::uint8_t* out = output + outputPos;
   if (IsBlankField(field, length)) {
@@ -83,10 +99,12 @@ int ConvertPackedRange(const std::uint8_t* record, int length, int kind, int inp
     std::memset(out, 0x20, static_cast<std::size_t>(width));
     return outputPos + width;
   }
-  switch (kind) {
-    case PackedToString: return outputPos + ToString(field, length, out, decimals, host);
-    case PackedToZone: return outputPos + ToZone(field, length, out, host);
-    default: return outputPos + ToPacked(field, length, out, host);
+  switch (signs) {
+    case TPackedSigns::Signed:
+      return outputPos + ConvertField<TPackedSigns::Signed>(field, length, kind, out, decimals, host);
+    case TPackedSigns::Unsigned:
+      return outputPos + ConvertField<TPackedSigns::Unsigned>(field, length, kind, out, decimals, host);
+    default: return outputPos + ConvertField<TPackedSigns::Pac>(field, length, kind, out, decimals, host);
   }
 }
 

@@ -9,12 +9,6 @@
 
 namespace qorv {
 
-// Bytes written for a field of `length` bytes: the sign character and one digit per byte, and the
-// point when asked for; the same for every content of the field.
-constexpr int ZonedOutputLength(int length, int decimals) {
-  return 1 + length + (TakesPoint(decimals, length) ? 1 : 0);
-}
-
 // Converts the `length` bytes of `record` from `inputPos` on into `output` from `outputPos` on and
 // returns the new output position. Bad digits and a bad sign zone are shown through the host, once
 // each, in byte order (the sign before the last digit), and replaced: a bad digit by 0, a bad sign

@@ -2,7 +2,11 @@
 
 #include "files/FileIO.h"
 
+#include "SameFile.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <cerrno>
 #include <fcntl.h>     // open, fcntl
 #include <poll.h>      // poll
@@ -65,6 +69,25 @@ bool IdentifyPath(const std::string& path, TFileIdentity& identity) {
   if (::stat(path.c_str(), &info) != 0) return false;
   identity = IdentityOf(info);
   return true;
+}
+
+bool SameExistingFile(const std::string& first, const std::string& second) {
+  TFileIdentity a, b;
+  return IdentifyPath(first, a) && IdentifyPath(second, b) && a == b;
+}
+
+std::filesystem::path WriteTarget(const std::filesystem::path& path) {
+  std::filesystem::path target = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(target, error)) break;
+    const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+    if (error) break;
+    target = link.is_absolute() ? link : target.parent_path() / link;
+  }
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+  return error ? target.lexically_normal() : resolved;
 }
 
 bool TInstructionFile::Open(const std::string& path, bool neverBlock) {
@@ -181,13 +204,13 @@ bool TOutputFile::Empty() {
   return Emptied;
 }
 
-bool TOutputFile::Write(const std::uint8_t* data, std::size_t size) {
+bool TOutputFile::WriteBytes(const std::uint8_t* data, std::size_t size) {
   if (Discarding) return true;
   if (size > 0 && !Empty()) return false;
   while (size > 0) {
     const ssize_t put = ::write(Fd, data, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) return Fail(Position), false;
     data += put;
     size -= static_cast<std::size_t>(put);
     Position += put;
@@ -208,6 +231,7 @@ std::size_t TOutputFile::WriteAt(std::int64_t offset, const std::uint8_t* data, 
     done += static_cast<std::size_t>(put);
   }
   Reach(offset + static_cast<std::int64_t>(done));
+  if (done < size) Fail(offset + static_cast<std::int64_t>(done));
   return done;
 }
 
@@ -217,13 +241,21 @@ void TOutputFile::Reach(std::int64_t end) {
   }
 }
 
+void TOutputFile::Fail(std::int64_t at) {
+  std::int64_t first = FirstFailure.load();
+  while (at < first && !FirstFailure.compare_exchange_weak(first, at)) {
+  }
+}
+
+bool TOutputFile::IsRegularFileOpen() const { return IsRegularFile(Fd); }
+
 bool TOutputFile::Truncate(std::int64_t size) {
   if (size < Furthest.load()) Furthest = size;
   if (Shared || Discarding) return true;
   return ::ftruncate(Fd, static_cast<off_t>(size)) == 0;
 }
 
-bool TOutputFile::Seekable() const { return Discarding || IsRegularFile(Fd); }
+bool TOutputFile::Seekable() const { return Filter == nullptr && (Discarding || IsRegularFile(Fd)); }
 
 bool TOutputFile::Close() {
   if (Fd < 0) return true;

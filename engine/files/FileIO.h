@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <climits>
 #include <mutex>
 #include <string>
 
@@ -69,6 +70,16 @@ class TInputFile {
   std::int64_t Position = 0;   // of the next sequential read, counted from the file's start
 };
 
+// What a table run puts between its record loop and its output file: the bytes the loop writes,
+// in order, taken in place of the file.
+class TOutputFilter {
+ public:
+  virtual bool Take(const std::uint8_t* data, std::size_t size) = 0;
+
+ protected:
+  ~TOutputFilter() = default;
+};
+
 class TOutputFile {
  public:
   ~TOutputFile() { Close(); }
@@ -85,8 +96,16 @@ class TOutputFile {
   // below do it themselves); false when it cannot be emptied. A part opened at an offset is
   // never emptied.
   bool Empty();
-  // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error).
-  bool Write(const std::uint8_t* data, std::size_t size);
+  // Writes all of `size` bytes; false on any failure (disk full, /dev/full, I/O error). Under a
+  // filter, the filter takes them.
+  bool Write(const std::uint8_t* data, std::size_t size) {
+    return Filter != nullptr ? Filter->Take(data, size) : WriteBytes(data, size);
+  }
+  // Writes to the file itself, filtered or not.
+  bool WriteBytes(const std::uint8_t* data, std::size_t size);
+  // Hands every later Write to `filter` (nullptr: none). A filtered output is written only in
+  // order: it is not Seekable.
+  void FilterThrough(TOutputFilter* filter) { Filter = filter; }
   // Writes at `offset`, leaving the file's own position alone; returns the bytes written, all of
   // `size` unless a write failed. Safe from two threads at once.
   std::size_t WriteAt(std::int64_t offset, const std::uint8_t* data, std::size_t size);
@@ -96,6 +115,15 @@ class TOutputFile {
   bool Seekable() const;
   // Bytes from the start (or the opening offset) to the end of the furthest write.
   std::int64_t BytesWritten() const { return Furthest.load(); }
+  // The first byte that a failed write did not write (counted as BytesWritten counts), or -1
+  // when no write failed: the bytes before it were written by writes that went through.
+  std::int64_t FailedAt() const {
+    const std::int64_t at = FirstFailure.load();
+    return at == NoFailure ? -1 : at;
+  }
+  // Whether the file was opened to be emptied and written from its start, as a regular file: the
+  // file a run may cut back to its last whole record.
+  bool OwnedRegularFile() const { return Fd >= 0 && !Shared && !Discarding && IsRegularFileOpen(); }
   // Closes the file; false when the close reports a failure of an earlier write.
   bool Close();
 
@@ -106,7 +134,12 @@ class TOutputFile {
   std::int64_t Position = 0;   // of the next sequential write, counted from Base
   std::atomic<std::int64_t> Furthest{0};  // WriteAt is called from two threads
   void Reach(std::int64_t end);
+  void Fail(std::int64_t at);
+  bool IsRegularFileOpen() const;
+  static constexpr std::int64_t NoFailure = INT64_MAX;
+  std::atomic<std::int64_t> FirstFailure{NoFailure};
   bool Discarding = false;
+  TOutputFilter* Filter = nullptr;
   std::once_flag EmptyOnce;
   bool Emptied = false;
 };

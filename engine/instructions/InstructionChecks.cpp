@@ -5,12 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "fields/BinaryNumber.h"  // MaxBinaryLength
-#include "instructions/CodeNames.h"
-#include "records/RangePlan.h"
-#include "records/VariableRecords.h"
+#include "CodeNames.h"
 #include "Engine.h"
 #include "Messages.h"
+#include "instructions/OutputRecord.h"
 
 namespace qorv {
 namespace {
@@ -38,9 +36,7 @@ class TChecker {
   void CheckOutputDescriptor() {
     if (Instructions.RecordFormat == 'f' || Instructions.LineEnd != '0') return;
     About(0, nullptr);  // the layout as a whole
-    std::vector<TRangePlan> plans;
-    for (const TConvEntry& entry : Instructions.Entries) plans.push_back(PlanRange(entry, Instructions.CaseOption));
-    if (LongestOutputRecord(Instructions, plans) > 0xFFFF) Fail(MsgVariableOutputTooLong);
+    if (LongestOutputRecord(Instructions) > 0xFFFF) Fail(MsgVariableOutputTooLong);
   }
 
   // Each message carries the line it is about: the line of the record length, of the selector,
@@ -135,7 +131,8 @@ class TChecker {
         (IsKanjiSource(source) && target == TTargetCode::Jis) ||
         (IsTextOnlyNumberSource(source) && target != TTargetCode::String &&
          target != TTargetCode::Unknown) ||
-        (target != TTargetCode::Unknown && IsIbmHostPairingWrong(source, target));
+        (target != TTargetCode::Unknown && IsIbmHostPairingWrong(source, target)) ||
+        (target != TTargetCode::Unknown && IsIbmPackedPairingWrong(source, target));
     if (pairingWrong) Fail(MsgBadCodePairing);
   }
 

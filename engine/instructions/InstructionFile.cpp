@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "Engine.h"
+#include "InstructionLines.h"
 #include "Messages.h"
 
 namespace qorv {
 namespace {
 
 constexpr int LineAreaSize = 80;  // a line piece of at most 79 bytes and its 00 byte
-constexpr int CtrlZ = 0x1A;
 
 // Reads the next piece of a line as a text-mode read does: carriage returns are dropped and not
 // counted, the first 0x1A ends the file, a line feed ends the piece and stays in it. False when
@@ -25,12 +25,12 @@ class TLineReader {
     int used = 0;
     while (used < LineAreaSize - 1) {
       const int c = AtEnd ? EOF : std::getc(File);
-      if (c == EOF || c == CtrlZ) {
+      if (c == EOF || c == InstructionFileEnd) {
         AtEnd = true;
         if (std::ferror(File)) return false;
         break;
       }
-      if (c == '\r') continue;
+      if (IsDroppedFromInstructions(c)) continue;
       area[used++] = static_cast<char>(c);
       if (c == '\n') break;
     }
@@ -146,9 +146,9 @@ void ReadConversionLine(char* line, TConvEntry& entry) {
 }  // namespace
 
 void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost& host) {
-  // Room for the most entries a file may give, taken once: growing the vector line by line copied
-  // a host-size file's entries over and over (176 bytes each), and only the pages written are used.
-  instructions.Entries.reserve(static_cast<std::size_t>(HostMaxEntries));
+  // The entries grow with the lines read, the vector doubling its room: the 9,999 entries of a
+  // host-size file are moved fewer than twice each, while room for all of them taken at the start
+  // cost 1.7 MB of fresh memory on every read, of a file of a few lines too.
   TLineReader reader(file);
   char line[LineAreaSize];
   while (reader.ReadPiece(line)) {
@@ -173,8 +173,6 @@ void ReadInstructions(std::FILE* file, TConvInstructions& instructions, TRunHost
     } else if (StartsWith(line, "limits=host")) {
       instructions.Limits = 'h';
     } else {
-      // The entries already stored stay where they are: the vector only grows at its end, into the
-      // room taken at the start.
       instructions.Entries.resize(static_cast<std::size_t>(instructions.EntryCount) + 1);
       TConvEntry& entry = instructions.Entries[static_cast<std::size_t>(instructions.EntryCount)];
       ReadConversionLine(line, entry);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "fields/IbmMixedWindow.h"
-#include "records/BlockPlan.h"
+#include "kernels/Segment.h"
 
 namespace qorv {
 

@@ -1,6 +1,6 @@
 // Processor features and the QORV_KERNELS override.
 
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 
 #include <cstdlib>
 

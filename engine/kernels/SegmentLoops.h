@@ -3,8 +3,8 @@
 // record it flags for the careful path, which then writes that record's numbers again.
 #pragma once
 
-#include "records/BlockPlan.h"
-#include "kernels/KernelLevel.h"
+#include "kernels/Segment.h"
+#include "KernelLevel.h"
 
 namespace qorv {
 
@@ -17,6 +17,58 @@ struct TSegmentLoops {
     Loops[static_cast<int>(segment.Kind)](segment, batch);
   }
 };
+
+// A level's loops by the kind of segment each converts, every slot named: a level's table is built
+// from its slots, and a slot left empty fails the build (static_assert(IsComplete(...)) at each
+// level).
+struct TLoopSlots {
+  TSegmentLoop Copy = nullptr;
+  TSegmentLoop Translate = nullptr;
+  TSegmentLoop KanjiToSjis = nullptr;
+  TSegmentLoop KanjiToEuc = nullptr;
+  TSegmentLoop PackedString = nullptr;
+  TSegmentLoop PackedZone = nullptr;
+  TSegmentLoop PackedPacked = nullptr;
+  TSegmentLoop LineEnd = nullptr;
+  TSegmentLoop Zoned = nullptr;
+  TSegmentLoop Binary = nullptr;
+  TSegmentLoop UnsignedBinary = nullptr;
+  TSegmentLoop IbmKanji = nullptr;
+  TSegmentLoop IbmMixed = nullptr;
+};
+
+constexpr TSegmentLoop SlotOf(const TLoopSlots& slots, TSegmentKind kind) {
+  switch (kind) {
+    case TSegmentKind::Copy: return slots.Copy;
+    case TSegmentKind::Translate: return slots.Translate;
+    case TSegmentKind::KanjiToSjis: return slots.KanjiToSjis;
+    case TSegmentKind::KanjiToEuc: return slots.KanjiToEuc;
+    case TSegmentKind::PackedString: return slots.PackedString;
+    case TSegmentKind::PackedZone: return slots.PackedZone;
+    case TSegmentKind::PackedPacked: return slots.PackedPacked;
+    case TSegmentKind::LineEnd: return slots.LineEnd;
+    case TSegmentKind::Zoned: return slots.Zoned;
+    case TSegmentKind::Binary: return slots.Binary;
+    case TSegmentKind::UnsignedBinary: return slots.UnsignedBinary;
+    case TSegmentKind::IbmKanji: return slots.IbmKanji;
+    case TSegmentKind::IbmMixed: return slots.IbmMixed;
+    case TSegmentKind::Count: break;
+  }
+  return nullptr;
+}
+
+constexpr bool IsComplete(const TLoopSlots& slots) {
+  for (int kind = 0; kind < static_cast<int>(TSegmentKind::Count); ++kind)
+    if (SlotOf(slots, static_cast<TSegmentKind>(kind)) == nullptr) return false;
+  return true;
+}
+
+constexpr TSegmentLoops MakeSegmentLoops(const TLoopSlots& slots) {
+  TSegmentLoops loops{};
+  for (int kind = 0; kind < static_cast<int>(TSegmentKind::Count); ++kind)
+    loops.Loops[kind] = SlotOf(slots, static_cast<TSegmentKind>(kind));
+  return loops;
+}
 
 namespace plain {
 // The line end, a store or two per record, is the same at every level.
@@ -45,7 +97,6 @@ void IbmMixedLoop(const TSegment& segment, const TRecordBatch& batch);
 const TSegmentLoops& SegmentLoopsFor(TKernelLevel level);
 
 extern const TSegmentLoops PlainLoops;
-static_assert(static_cast<int>(TSegmentKind::Count) == 13, "every table lists the kinds in order");
 extern const TSegmentLoops Avx2Loops;
 extern const TSegmentLoops Avx512Loops;
 

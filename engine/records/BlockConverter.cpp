@@ -43,7 +43,7 @@ std::size_t NextFlagged(const std::uint8_t* flags, std::size_t r, std::size_t co
   return r;
 }
 
-int PackedKindOf(TSegmentKind kind) {
+TPackedKind PackedKindOf(TSegmentKind kind) {
   return kind == TSegmentKind::PackedString ? PackedToString
          : kind == TSegmentKind::PackedZone ? PackedToZone
                                             : PackedToPacked;
@@ -122,7 +122,7 @@ void TBlockConverter::Convert(const std::uint8_t* in, std::size_t count, std::ui
                           segment.Decimals, host);
       } else if (HasCarefulPath(segment.Kind)) {
         ConvertPackedRange(record, segment.InLength, PackedKindOf(segment.Kind), segment.InOffset,
-                           output, segment.OutOffset, segment.Decimals, host);
+                           output, segment.OutOffset, segment.Decimals, host, segment.PackedSigns);
       }
       if (eventBytes != nullptr && events.size() > before) {
         const std::uint8_t* field = record + segment.InOffset;

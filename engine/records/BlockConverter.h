@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "records/BlockPlan.h"
-#include "kernels/KernelLevel.h"
-#include "records/RecordProgram.h"
+#include "KernelLevel.h"
+#include "kernels/RecordProgram.h"
 #include "kernels/SegmentLoops.h"
 
 namespace qorv {

@@ -10,13 +10,14 @@
 #include <optional>
 #include <vector>
 
+#include "instructions/RecordRules.h"
 #include "records/BlockConverter.h"
 #include "records/BufferArea.h"
 #include "records/ParallelLoop.h"
-#include "records/VariableParallelLoop.h"
 #include "records/RecordLoops.h"
 #include "records/RecordPicker.h"
-#include "files/RunJournal.h"
+#include "records/RunJournal.h"
+#include "records/VariableParallelLoop.h"
 
 namespace qorv {
 namespace {
@@ -167,11 +168,11 @@ TLoopResult RunBlockLoop(const TConvInstructions& instructions, TInputFile& inpu
                          TOutputFile& output, TRunHost& host, const TLoopOptions& options) {
   if (ParallelLoopPays(instructions, input, output, options)) {
     if (const std::optional<TLoopResult> result =
-            instructions.RecordFormat != 'f' ? RunVariableParallelLoop(instructions, input, output, host, options)
+            IsVariableLength(instructions) ? RunVariableParallelLoop(instructions, input, output, host, options)
                                              : RunParallelLoop(instructions, input, output, host, options))
       return *result;
   }
-  if (instructions.RecordFormat != 'f') return RunVariableBlockLoop(instructions, input, output, host, options);
+  if (IsVariableLength(instructions)) return RunVariableBlockLoop(instructions, input, output, host, options);
   return std::make_unique<TBlockLoop>(instructions, input, output, host, options)->Run();
 }
 

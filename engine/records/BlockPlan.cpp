@@ -4,6 +4,7 @@
 
 #include "fields/PackedDecimal.h"
 #include "records/LineEnd.h"
+#include "records/RangePlan.h"
 
 namespace qorv {
 namespace {
@@ -63,6 +64,7 @@ void PlanBlocks(const TConvInstructions& instructions, TBlockPlan& plan) {
       segment.Substitute = range.Substitute;
       segment.InputMask = range.Kanji.InputMask;
       segment.Decimals = range.Decimals;
+      segment.PackedSigns = range.PackedSigns;
       add(segment);
     }
     in = range.Start + range.Length;
@@ -71,7 +73,7 @@ void PlanBlocks(const TConvInstructions& instructions, TBlockPlan& plan) {
   TSegment lineEnd;
   lineEnd.Kind = TSegmentKind::LineEnd;
   lineEnd.InOffset = instructions.RecordLength;
-  lineEnd.OutLength = LineEndBytes(instructions.LineEnd, lineEnd.LineEnd);
+  lineEnd.OutLength = LineEndBytes(LineEndOf(instructions), lineEnd.LineEnd);
   if (lineEnd.OutLength > 0) add(lineEnd);
   plan.OutputLength = out;
   for (int s = 0; s < plan.SegmentCount; ++s)

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Engine.h"
-#include "kernels/KernelLevel.h"
+#include "KernelLevel.h"
 #include "records/BlockConverter.h"
 
 namespace qorv {

@@ -3,15 +3,16 @@
 
 #include <cstdint>
 
+#include "instructions/RecordRules.h"
+
 namespace qorv {
 
-// The bytes of the line end `lineEnd` ('d' CR LF, 'm' CR, 'u' LF, '0' none) into `bytes`; returns
-// how many.
-inline int LineEndBytes(char lineEnd, std::uint8_t (&bytes)[2]) {
+// The bytes of the line end into `bytes`; returns how many.
+inline int LineEndBytes(TLineEnd lineEnd, std::uint8_t (&bytes)[2]) {
   switch (lineEnd) {
-    case 'd': bytes[0] = 0x0D; bytes[1] = 0x0A; return 2;
-    case 'm': bytes[0] = 0x0D; return 1;
-    case 'u': bytes[0] = 0x0A; return 1;
+    case TLineEnd::CrLf: bytes[0] = 0x0D; bytes[1] = 0x0A; return 2;
+    case TLineEnd::Cr: bytes[0] = 0x0D; return 1;
+    case TLineEnd::Lf: bytes[0] = 0x0A; return 1;
     default: return 0;
   }
 }

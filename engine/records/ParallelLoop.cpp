@@ -19,11 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "instructions/RecordRules.h"
 #include "records/BlockConverter.h"
 #include "records/BufferArea.h"
 #include "records/ChunkTurns.h"
 #include "records/RecordPicker.h"
-#include "files/RunJournal.h"
+#include "records/RunJournal.h"
 
 namespace qorv {
 namespace {
@@ -95,7 +96,7 @@ class TParallelLoop : TChunkTurns<TChunk> {
         Journal(host, instructions, input.Size()) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     ChunkRecords = ParallelChunkRecords(options, RecordLength);
-    Selective = instructions.Selector.Enabled == '1';
+    Selective = IsSelective(instructions);
   }
 
   std::optional<TLoopResult> Run() {
@@ -331,7 +332,7 @@ bool ParallelLoopPays(const TConvInstructions& instructions, const TInputFile& i
   // The one-thread loop over variable-length records writes on a thread of its own: it takes a
   // second core as much as two threads do, whether one is free or not.
   return processors >= 2 && static_cast<std::size_t>(std::max<std::int64_t>(0, input.Size())) > 4 * chunk &&
-         (instructions.RecordFormat != 'f' || CoreFree(processors, input.Size()));
+         (IsVariableLength(instructions) || CoreFree(processors, input.Size()));
 }
 
 std::optional<TLoopResult> RunParallelLoop(const TConvInstructions& instructions, TInputFile& input,

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fields/BinaryNumber.h"
-#include "fields/ByteKernels.h"
+#include "kernels/ByteKernels.h"
 #include "fields/IbmHostFields.h"
 #include "fields/PackedDecimal.h"
 #include "fields/ZonedDecimal.h"
@@ -83,7 +83,7 @@ int ConvertPlainRecord(const TRangePlan* plans, int count, const std::uint8_t* r
     switch (plan.Kind) {
       case TRangeKind::Packed:
         pos = ConvertPackedRange(record, plan.Length, plan.PackedKind, in, out, pos, plan.Decimals,
-                                 host);
+                                 host, plan.PackedSigns);
         break;
       case TRangeKind::Zoned:
         pos = ConvertZonedRange(record, plan.Length, in, out, pos, plan.Decimals, host);

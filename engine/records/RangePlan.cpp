@@ -3,7 +3,7 @@
 #include "records/RangePlan.h"
 
 #include "fields/BinaryNumber.h"
-#include "fields/CharRange.h"
+#include "records/CharRange.h"
 #include "fields/PackedDecimal.h"
 #include "fields/ZonedDecimal.h"
 
@@ -15,8 +15,11 @@ TRangePlan PlanRange(const TConvEntry& entry, char caseOption) {
   plan.Length = entry.EndColumn - entry.StartColumn + 1;
   const TSourceCode source = ParseSourceCode(entry.FromCode);
   const TTargetCode target = ParseTargetCode(entry.ToCode);
-  if (source == TSourceCode::Pac) {
+  if (IsPackedSource(source)) {
     plan.Kind = TRangeKind::Packed;
+    plan.PackedSigns = source == TSourceCode::Spac   ? TPackedSigns::Signed
+                       : source == TSourceCode::Upac ? TPackedSigns::Unsigned
+                                                     : TPackedSigns::Pac;
     plan.PackedKind = target == TTargetCode::String ? PackedToString
                       : target == TTargetCode::Zone ? PackedToZone
                                                     : PackedToPacked;

@@ -2,13 +2,16 @@
 // code name is compared per record or per byte.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
 #include "fields/CodeTables.h"
 #include "Engine.h"
 #include "fields/IbmHostTables.h"
 #include "fields/KanjiPair.h"
+#include "fields/PackedDecimal.h"
 
 namespace qorv {
 
@@ -16,7 +19,7 @@ enum class TRangeKind : std::uint8_t {
   SingleByte,  // EBCDIC into "jis" through a table
   Drop,        // EBCDIC into any other target: nothing written, columns consumed
   Kanji,       // "jisk" or "euck": pairs
-  Packed,      // "pac"
+  Packed,      // "pac", "spac", "upac"
   Zoned,       // "zon" into "string"
   Binary,      // "bin" or "ubin" into "string"
   IbmKanji,    // "ibmk": host pairs through a table
@@ -31,7 +34,8 @@ struct TRangePlan {
   const TIbmKanjiTable* IbmTable = nullptr;  // IbmKanji, IbmMixed: of the target
   std::uint16_t Substitute = SjisSubstitute;  // IbmKanji, IbmMixed: for a pair without a code
   TKanjiRule Kanji{0xFF, false};
-  int PackedKind = 0;
+  TPackedKind PackedKind{};  // Packed
+  TPackedSigns PackedSigns = TPackedSigns::Pac;  // Packed
   bool BinarySigned = false;  // Binary: "bin"
   std::int32_t Decimals = 0;  // Packed, Zoned, Binary
 };
@@ -47,5 +51,17 @@ TRangePlan PlanRange(const TConvEntry& entry, char caseOption);
 
 // The most bytes the range can write.
 int MaxOutputLength(const TRangePlan& plan);
+
+// A plan for each conversion line, in the order of the lines; returns the end column of the last
+// range (0 for none): the bytes of a record that the ranges cover.
+inline std::int32_t PlanRanges(const TConvInstructions& instructions, std::vector<TRangePlan>& plans) {
+  plans.resize(static_cast<std::size_t>(instructions.EntryCount));
+  std::int32_t layout = 0;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    plans[i] = PlanRange(instructions.Entries[i], instructions.CaseOption);
+    layout = std::max(layout, instructions.Entries[i].EndColumn);
+  }
+  return layout;
+}
 
 }  // namespace qorv

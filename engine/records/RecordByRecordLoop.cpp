@@ -7,12 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "instructions/OutputRecord.h"
+#include "records/GrowingBuffer.h"
+#include "records/LineEnd.h"
 #include "records/PlainRecord.h"
 #include "records/RangePlan.h"
+#include "records/RecordEnds.h"
 #include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
-#include "records/VariableRecords.h"
 
 namespace qorv {
 
@@ -34,13 +37,14 @@ class TRecordByRecord {
       : Instructions(instructions), Input(input), Output(output), Host(host), FieldHost(host) {
     RecordLength = static_cast<std::size_t>(instructions.RecordLength);
     PlanRanges(instructions, Plans);
-    LineEndLength = LineEndBytes(instructions.LineEnd, LineEnd);
-    Variable = instructions.RecordFormat != 'f';
-    const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans) + LineEndLength);
+    LineEndLength = LineEndBytes(LineEndOf(instructions), LineEnd);
+    Variable = IsVariableLength(instructions);
+    const auto outputLength = static_cast<std::size_t>(LongestOutputRecord(instructions) + LineEndLength);
     ChunkBytes = options.ChunkBytes;
     BlockBytes = OutputBlockBytes(options, outputLength);
     InputBlock.reset(new std::uint8_t[ChunkBytes + RecordLength]);
     OutputBlock.reset(new std::uint8_t[BlockBytes + outputLength + 2]);
+    if (Variable) Ends = std::make_unique<TRecordEnds>(BlockBytes);
   }
 
   TLoopResult Run() {
@@ -48,6 +52,7 @@ class TRecordByRecord {
     result.End = Variable ? VariableLoop(result.FaultOffset) : Loop();
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
+    if (Variable && result.End == TLoopEnd::WriteFailed) result.WholeOutput = Ends->WholeBefore(Output.FailedAt());
     if (result.End == TLoopEnd::Finished) result.LeftOver = std::move(LeftOver);
     return result;
   }
@@ -80,7 +85,7 @@ class TRecordByRecord {
   // reads them; a chunk grows only to hold one record (or, from a pipe, one block) whole.
   TLoopEnd VariableLoop(std::int64_t& faultOffset) {
     InputLength = Input.Size();
-    TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
+    TDescriptorWalker walker(RecordFormatOf(Instructions), 0, Input.Seekable() ? InputLength : -1);
     TGrowingBuffer buffer(ChunkBytes);
     std::int64_t base = 0;
     for (;;) {
@@ -139,6 +144,7 @@ class TRecordByRecord {
 
     OutputHeld += static_cast<std::size_t>(pos);
     ++RecordsWritten;
+    if (Variable) Ends->Add(Handed + static_cast<std::int64_t>(OutputHeld));
     return WriteFullBlock();
   }
 
@@ -146,6 +152,8 @@ class TRecordByRecord {
   bool WriteFullBlock() {
     if (OutputHeld < BlockBytes) return true;
     const bool written = Output.Write(OutputBlock.get(), BlockBytes);
+    Handed += static_cast<std::int64_t>(BlockBytes);
+    if (written && Variable) Ends->NextBlock(Handed);
     OutputHeld -= BlockBytes;
     std::memcpy(OutputBlock.get(), OutputBlock.get() + BlockBytes, OutputHeld);
     return written;
@@ -168,6 +176,10 @@ class TRecordByRecord {
   bool Variable = false;
   std::size_t RecordLength = 0;
   std::size_t ChunkBytes = 0;
+  // For a write that fails: where the block being filled starts in the output, and the ends of
+  // the records of varying length not yet known written.
+  std::int64_t Handed = 0;
+  std::unique_ptr<TRecordEnds> Ends;
   std::size_t BlockBytes = 0;
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;

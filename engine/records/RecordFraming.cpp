@@ -30,8 +30,8 @@ std::int64_t BlockLengthOf(const std::uint8_t* word) {
 
 }  // namespace
 
-TDescriptorWalker::TDescriptorWalker(char format, std::int64_t offset, std::int64_t fileSize)
-    : Blocked(format == 'b'), FileSize(fileSize), Position_(offset) {}
+TDescriptorWalker::TDescriptorWalker(TRecordFormat format, std::int64_t offset, std::int64_t fileSize)
+    : Blocked(format == TRecordFormat::Bdw), FileSize(fileSize), Position_(offset) {}
 
 TFrameStep TDescriptorWalker::Stop(TFrameStep step, std::int64_t at) {
   if (step == TFrameStep::Fault) Fault_ = at;
@@ -50,11 +50,16 @@ TFrameStep TDescriptorWalker::NextCarefully(const std::uint8_t* bytes, std::int6
       return atEnd ? Stop(TFrameStep::Fault, Position_) : Stop(TFrameStep::NeedMore, Position_ + DescriptorBytes);
     const std::int64_t length = BlockLengthOf(at);
     if (length < 0) return Stop(TFrameStep::Fault, Position_);
-    // A block is taken whole: one that runs past the file's end gives none of its records.
+    // A block is taken whole: one that runs past the file's end gives none of its records. A
+    // file without a size (a pipe) shows that only at the block's end, so a block is held whole
+    // first, up to the length of a block of the short form; a longer one (an extended BDW may
+    // claim 2 GiB) is walked as its bytes come, a record at a time, and where the file ends
+    // inside it, its records before that point are given and the fault is still its BDW's.
     const std::int64_t end = Position_ + length;
     if (FileSize >= 0 && end > FileSize) return Stop(TFrameStep::Fault, Position_);
-    if (FileSize < 0 && end > held)
+    if (FileSize < 0 && end > held && length <= MaxDescribedLength)
       return atEnd ? Stop(TFrameStep::Fault, Position_) : Stop(TFrameStep::NeedMore, end);
+    BlockStart = Position_;
     BlockEnd = end;
     Position_ += DescriptorBytes;
     at += DescriptorBytes;
@@ -62,17 +67,19 @@ TFrameStep TDescriptorWalker::NextCarefully(const std::uint8_t* bytes, std::int6
   if (!Blocked && Position_ == held && atEnd) return TFrameStep::End;
   // Bytes left for the RDW: up to the block's end, or up to what is held.
   const std::int64_t room = (Blocked ? BlockEnd : held) - Position_;
+  // The file ends inside a block only where the block was walked as it came: its BDW is at fault.
+  const std::int64_t cut = Blocked && BlockEnd > held ? BlockStart : Position_;
   if (room < DescriptorBytes) {
     if (Blocked && BlockEnd <= held) return Stop(TFrameStep::Fault, Position_);  // 1 to 3 bytes in the block
-    return atEnd ? Stop(TFrameStep::Fault, Position_) : Stop(TFrameStep::NeedMore, Position_ + DescriptorBytes);
+    return atEnd ? Stop(TFrameStep::Fault, cut) : Stop(TFrameStep::NeedMore, Position_ + DescriptorBytes);
   }
   if (held - Position_ < DescriptorBytes)
-    return atEnd ? Stop(TFrameStep::Fault, Position_) : Stop(TFrameStep::NeedMore, Position_ + DescriptorBytes);
+    return atEnd ? Stop(TFrameStep::Fault, cut) : Stop(TFrameStep::NeedMore, Position_ + DescriptorBytes);
   const std::int64_t length = RecordLengthOf(at);
   if (length < 0) return Stop(TFrameStep::Fault, Position_);
   const std::int64_t end = Position_ + length;
   if (Blocked && end > BlockEnd) return Stop(TFrameStep::Fault, Position_);
-  if (end > held) return atEnd ? Stop(TFrameStep::Fault, Position_) : Stop(TFrameStep::NeedMore, end);
+  if (end > held) return atEnd ? Stop(TFrameStep::Fault, cut) : Stop(TFrameStep::NeedMore, end);
   frame.Offset = Position_;
   frame.Length = static_cast<std::int32_t>(length - DescriptorBytes);
   Position_ = end;

@@ -9,14 +9,25 @@
 #include <type_traits>
 #include <vector>
 
+#include "Limits.h"
 #include "files/FileIO.h"
+#include "instructions/RecordRules.h"
 
 namespace qorv {
 
-// The bytes of a descriptor word (an RDW before each record, a BDW before each block).
-inline constexpr int DescriptorBytes = 4;
-// The largest record with its RDW, and the largest block of a BDW of the short form.
-inline constexpr std::int32_t MaxDescribedLength = 32760;
+// The RDW of an output record of `length` bytes, the RDW included, in the same IBM form as the
+// input's: the length big-endian in bytes 1-2 (up to 65,535, as conversions may widen a record
+// past 32,760), bytes 3-4 zero.
+// The longest output record: the data bytes of the longest record, each of the layout's widened to
+// at most five (a one-byte binary field writes a sign, three digits and a point), and its RDW.
+static_assert(MaxDescribedLength + 4 * MaxRecordLength <= 0xFFFF,
+              "an output record must fit the two length bytes of its RDW");
+inline void PutRecordDescriptor(std::uint8_t* out, int length) {
+  out[0] = static_cast<std::uint8_t>(length >> 8);
+  out[1] = static_cast<std::uint8_t>(length);
+  out[2] = 0;
+  out[3] = 0;
+}
 
 // A record found: the file offset of its RDW, and the bytes of data that follow the RDW.
 struct TFrame {
@@ -33,11 +44,15 @@ enum class TFrameStep {
 
 class TDescriptorWalker {
  public:
-  // `format`: 'r' (records after RDWs) or 'b' (blocks after BDWs, each filled with records after
-  // RDWs). `offset`: the file offset of the first descriptor, a BDW for 'b'. `fileSize`: the size
+  // `format`: Rdw (records after RDWs) or Bdw (blocks after BDWs, each filled with records after
+  // RDWs), or the letter of "format=". `offset`: the file offset of the first descriptor, a BDW
+  // for Bdw. `fileSize`: the size
   // of the file where known (a regular file), or -1: a block that would run past it is refused at
-  // its BDW at once; without it, the whole block must be held before its first record is given.
-  TDescriptorWalker(char format, std::int64_t offset, std::int64_t fileSize);
+  // its BDW at once; without it, a block up to MaxDescribedLength bytes is held whole before its
+  // first record is given, and a longer one is given a record at a time.
+  TDescriptorWalker(TRecordFormat format, std::int64_t offset, std::int64_t fileSize);
+  TDescriptorWalker(char format, std::int64_t offset, std::int64_t fileSize)
+      : TDescriptorWalker(RecordFormatOf(format), offset, fileSize) {}
 
   // The next record from `bytes`, which hold the file's bytes from offset `base` on (`size` of
   // them, starting at or before Position()); `atEnd` when the file ends right after them. On
@@ -81,6 +96,7 @@ class TDescriptorWalker {
   bool Blocked;
   std::int64_t FileSize;
   std::int64_t Position_;
+  std::int64_t BlockStart = 0;  // the offset of the BDW of the block being walked
   std::int64_t BlockEnd = -1;  // the end of the block being walked; -1 before a BDW is read
   std::int64_t Needed_ = 0;
   std::int64_t Fault_ = -1;

@@ -10,33 +10,10 @@
 #include <vector>
 
 #include "Engine.h"
+#include "RunSettings.h"
 #include "files/FileIO.h"
-#include "kernels/KernelLevel.h"
 
 namespace qorv {
-
-enum class TThreads {
-  Auto,    // a second thread when the machine has a second core and the input more than a chunk
-  Never,   // everything on the calling thread
-  Always,  // a second thread for any input (tests)
-};
-
-struct TLoopOptions {
-  TKernelLevel Kernels = ActiveKernelLevel();
-  TThreads Threads = TThreads::Auto;
-  // Input is read in chunks of this size and output written in blocks of this size at
-  // block-aligned offsets, whatever the record lengths. A block is at least one output record.
-  std::size_t ChunkBytes = std::size_t{256} << 10;
-  std::size_t BlockBytes = std::size_t{256} << 10;
-  // The block loop takes at least this many records a chunk and a batch (up to 1 MiB of them):
-  // records of many kilobytes would otherwise come some twenty to a chunk, and the costs of a chunk
-  // and of each of the hundreds of fields of a batch (a hand-over between threads, a loop call, the
-  // set-up of its registers) would be spread over too few records. Not more: a chunk's input and
-  // output then leave the core's cache before they are written (measured on 12,000-byte records,
-  // batches of 64 are slower than 32 at the AVX2 level). Tests that look at chunk boundaries set
-  // it to 1.
-  std::size_t LeastChunkRecords = 32;
-};
 
 // FramingFault: a descriptor of a variable-length file cannot be right; the records before it
 // were handled. Stopped: the host asked to stop; the output holds the whole records of the blocks
@@ -48,6 +25,9 @@ struct TLoopResult {
   std::int64_t FaultOffset = -1;  // FramingFault: the 0-based input offset of the descriptor
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;
+  // WriteFailed, records of varying length: the end of the last record written whole, to which
+  // the output is cut back; -1 where the record length gives it.
+  std::int64_t WholeOutput = -1;
   // A finished loop: the bytes after the last whole record, too few for a record, which are
   // neither converted, written nor counted.
   std::vector<std::uint8_t> LeftOver;
@@ -62,26 +42,6 @@ TLoopResult RunVariableBlockLoop(const TConvInstructions& instructions, TInputFi
                                  TOutputFile& output, TRunHost& host, const TLoopOptions& options);
 TLoopResult RunRecordByRecordLoop(const TConvInstructions& instructions, TInputFile& input,
                                   TOutputFile& output, TRunHost& host, const TLoopOptions& options);
-
-// How a run converts: the block loop with its options, or the record-by-record reference.
-struct TRunSettings {
-  bool RecordByRecord = false;
-  // For a host that must never wait on an open (the window): a FIFO, terminal or device that is
-  // not ready at once is refused with the open message of its file, as if it could not be opened.
-  bool NeverBlockOnOpen = false;
-  TLoopOptions Loop;
-  // A check of the instructions and the input: every record converted and nothing written, the
-  // output path neither needed nor touched.
-  bool CheckOnly = false;
-};
-
-// RunConversion with the loop chosen.
-TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
-                         std::string_view instructionPath, TRunHost& host,
-                         const TRunSettings& settings);
-TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath,
-                         std::string_view instructionPath, TRunHost& host,
-                         const TRunSettings& settings, const TRunSlice& slice, TRunCounts& counts);
 
 // The progress position after `recordsRead` records of `recordLength` bytes of an input of
 // `inputLength` bytes; none (-1) for an input without a size, such as a pipe.

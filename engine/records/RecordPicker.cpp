@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "instructions/RecordRules.h"
 #include "records/RecordSelector.h"
 
 namespace qorv {
@@ -12,7 +13,7 @@ namespace qorv {
 TRecordPicker::TRecordPicker(const TConvInstructions& instructions, std::size_t chunkBytes)
     : Instructions(instructions),
       RecordLength(static_cast<std::size_t>(instructions.RecordLength)),
-      Selective(instructions.Selector.Enabled == '1') {
+      Selective(IsSelective(instructions)) {
   if (Selective) {
     const std::size_t records = std::min(TBlockConverter::MaxBatchRecords, chunkBytes / RecordLength + 1);
     Scratch.reset(new std::uint8_t[records * RecordLength + BatchPad]);

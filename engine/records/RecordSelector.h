@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Engine.h"
+#include "instructions/RecordRules.h"
 
 namespace qorv {
 
@@ -20,7 +21,7 @@ inline bool CarriesKey(const TRecordSelector& selector, const std::uint8_t* reco
 // Whether a record of `length` bytes is kept: every record without a selector; with one, a record
 // that carries the key (a variable-length record that ends before the key's last column does not).
 inline bool KeepsRecord(const TRecordSelector& selector, const std::uint8_t* record, std::int64_t length) {
-  return selector.Enabled != '1' || (length >= selector.EndColumn && CarriesKey(selector, record));
+  return !IsSelective(selector) || (length >= selector.EndColumn && CarriesKey(selector, record));
 }
 
 }  // namespace qorv

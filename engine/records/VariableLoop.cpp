@@ -17,14 +17,16 @@
 #include <vector>
 
 #include "records/BlockConverter.h"
-#include "records/BufferArea.h"
 #include "records/BlockWriter.h"
+#include "records/BufferArea.h"
+#include "records/GrowingBuffer.h"
 #include "records/HeldCalls.h"
 #include "records/LayoutBatch.h"
+#include "records/RecordEnds.h"
+#include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "records/RecordSelector.h"
 #include "records/VariableOutput.h"
-#include "records/VariableRecords.h"
 
 namespace qorv {
 namespace {
@@ -42,7 +44,7 @@ class TVariableLoop {
  public:
   TVariableLoop(const TConvInstructions& instructions, TInputFile& input, TOutputFile& output,
                 TRunHost& host, const TLoopOptions& options)
-      : Instructions(instructions), Input(input), Host(host), RecordOutput(instructions) {
+      : Instructions(instructions), Input(input), Output(output), Host(host), RecordOutput(instructions) {
     const std::size_t outputLength =
         RecordOutput.LongestRecord() + static_cast<std::size_t>(RecordOutput.LineEndLength());
     ChunkBytes = options.ChunkBytes;
@@ -55,6 +57,7 @@ class TVariableLoop {
     OutputBlocks[0] = Buffers->Buffer(0);
     OutputBlocks[1] = Buffers->Buffer(1);
     Writer = std::make_unique<TBlockWriter>(output, WritesInBackground(options));
+    Ends = std::make_unique<TRecordEnds>(BlockBytes);
     if (RecordOutput.Layout() > 0) Batch = std::make_unique<TLayoutBatch>(instructions, options.Kernels);
     Group.reserve(MaxGroupFrames);
   }
@@ -64,6 +67,7 @@ class TVariableLoop {
     result.End = Loop(result.FaultOffset);
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
+    if (result.End == TLoopEnd::WriteFailed) result.WholeOutput = Ends->WholeBefore(Output.FailedAt());
     return result;
   }
 
@@ -81,7 +85,7 @@ class TVariableLoop {
 
   TLoopEnd Loop(std::int64_t& faultOffset) {
     InputLength = Input.Size();
-    TDescriptorWalker walker(Instructions.RecordFormat, 0, Input.Seekable() ? InputLength : -1);
+    TDescriptorWalker walker(RecordFormatOf(Instructions), 0, Input.Seekable() ? InputLength : -1);
     TGrowingBuffer buffer(ChunkBytes, Buffers->Buffer(2));
     std::int64_t base = 0;
     for (;;) {
@@ -131,6 +135,7 @@ class TVariableLoop {
                                        OutputBlocks[Filling] + OutputHeld);
       OutputHeld += static_cast<std::size_t>(pos);
       ++RecordsWritten;
+      Ends->Add(Handed + static_cast<std::int64_t>(OutputHeld));
       if (OutputHeld >= BlockBytes && !HandOverBlock()) return false;
     }
     return true;
@@ -144,6 +149,8 @@ class TVariableLoop {
     ShowCalls();
     std::uint8_t* full = OutputBlocks[Filling];
     Writer->Write(full, BlockBytes);
+    Ends->NextBlock(Handed);  // the blocks before this one are written
+    Handed += static_cast<std::int64_t>(BlockBytes);
     Filling ^= 1;
     OutputHeld -= BlockBytes;
     std::memcpy(OutputBlocks[Filling], full + BlockBytes, OutputHeld);
@@ -167,11 +174,16 @@ class TVariableLoop {
 
   const TConvInstructions& Instructions;
   TInputFile& Input;
+  TOutputFile& Output;
   TRunHost& Host;
   THeldCalls Held;  // what the records put out since the last block handed over show
   TVariableOutput RecordOutput;
   std::size_t ChunkBytes = 0;
   std::size_t BlockBytes = 0;
+  // For a write that fails: where the block being filled starts in the output, and the ends of
+  // the records not yet known written.
+  std::int64_t Handed = 0;
+  std::unique_ptr<TRecordEnds> Ends;
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;

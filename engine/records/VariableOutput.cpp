@@ -2,16 +2,17 @@
 
 #include <cstring>
 
+#include "instructions/OutputRecord.h"
 #include "records/LineEnd.h"
 #include "records/PlainRecord.h"
-#include "records/VariableRecords.h"
+#include "records/RecordFraming.h"
 
 namespace qorv {
 
 TVariableOutput::TVariableOutput(const TConvInstructions& instructions) : Instructions(instructions) {
   LayoutEnd = PlanRanges(instructions, Plans);
-  Longest = static_cast<std::size_t>(LongestOutputRecord(instructions, Plans));
-  LineEndBytesCount = LineEndBytes(instructions.LineEnd, LineEnd);
+  Longest = static_cast<std::size_t>(LongestOutputRecord(instructions));
+  LineEndBytesCount = LineEndBytes(LineEndOf(instructions), LineEnd);
   Head = LineEndBytesCount == 0 ? DescriptorBytes : 0;
 }
 

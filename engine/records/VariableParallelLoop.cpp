@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>  // INT64_MAX
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -24,7 +25,6 @@
 #include "records/RecordFraming.h"
 #include "records/RecordSelector.h"
 #include "records/VariableOutput.h"
-#include "records/VariableRecords.h"
 
 namespace qorv {
 namespace {
@@ -64,7 +64,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
         Options(options),
         Host(host),
         RecordOutput(instructions),
-        Walker(instructions.RecordFormat, 0, input.Size()) {
+        Walker(RecordFormatOf(instructions), 0, input.Size()) {
     // With room for the two line-end bytes stored after every record.
     LongestRecord = RecordOutput.LongestRecord() + 2;
     BlockBytes = OutputBlockBytes(options, RecordOutput.LongestRecord() + static_cast<std::size_t>(RecordOutput.LineEndLength()));
@@ -88,6 +88,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     if (result.End == TLoopEnd::FramingFault) result.FaultOffset = FaultOffset;
     result.RecordsRead = RecordsRead;
     result.RecordsWritten = RecordsWritten;
+    if (result.End == TLoopEnd::WriteFailed) result.WholeOutput = WholeAtFailure;
     return result;
   }
 
@@ -132,7 +133,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
 
   // Frames, converts and writes one chunk; false when the run is to stop.
   bool Handle(TThreadState& state, std::size_t number) {
-    TDescriptorWalker walker(Instructions.RecordFormat, 0, -1);
+    TDescriptorWalker walker(RecordFormatOf(Instructions), 0, -1);
     std::int64_t readEnd;
     std::int64_t firstRecord;
     {
@@ -204,6 +205,29 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
     }
     Wake.notify_all();
     return true;
+  }
+
+  // Where a write failed, the output is cut back to the end of the last record before the first
+  // byte not written. The block that holds that byte ends past the chunk before the one that
+  // shows the failure, so the end lies in this chunk or among the record ends of the block's
+  // length before it, kept here.
+  void NoteWholeOutput(const TChunk& shown, std::int64_t failedAt) {
+    const auto block = static_cast<std::int64_t>(BlockBytes);
+    if (failedAt != INT64_MAX) {
+      const std::int64_t cut = failedAt;
+      std::int64_t whole = 0;
+      for (const std::int64_t end : RecentEnds)
+        if (end <= cut) whole = end;
+      for (const std::uint32_t end : shown.KeptEnds)
+        if (shown.OutputOffset + end <= cut) whole = shown.OutputOffset + end;
+      WholeAtFailure = whole;
+    }
+    const std::int64_t total = shown.OutputOffset + static_cast<std::int64_t>(shown.OutputSize);
+    std::size_t first = shown.KeptEnds.size();
+    while (first > 0 && shown.OutputOffset + shown.KeptEnds[first - 1] >= total - block) --first;
+    if (first > 0) --first;
+    for (std::size_t i = first; i < shown.KeptEnds.size(); ++i) RecentEnds.push_back(shown.OutputOffset + shown.KeptEnds[i]);
+    while (RecentEnds.size() > 1 && RecentEnds[1] <= total - block) RecentEnds.pop_front();
   }
 
   // Converts the records framed in the thread's chunk into its output, and puts what each shows
@@ -286,6 +310,7 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
           ++written;
         through = shown.KeptRecords[written++];
       }
+      NoteWholeOutput(shown, failedAt);
       shown.Held.Show(Host, shown.FirstRecord + 1, through);
       RecordsRead = shown.FirstRecord + through + 1;
       RecordsWritten += static_cast<std::int64_t>(written);
@@ -327,6 +352,8 @@ class TVariableParallelLoop : TChunkTurns<TChunk> {
   TVariableOutput RecordOutput;
   std::size_t LongestRecord = 0;  // the room an output record may take
   std::size_t BlockBytes = 0;     // the blocks of the one-thread loop: where its writes end
+  std::deque<std::int64_t> RecentEnds;  // record ends in the output, the last block's length of them
+  std::int64_t WholeAtFailure = 0;
   std::int64_t InputLength = 0;
   std::int64_t RecordsRead = 0;
   std::int64_t RecordsWritten = 0;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # check-package.sh DEB: the package holds every file of an installation under /usr, with the
 # project's version and its dependencies (the Japanese font among them); lintian finds no error
-# and no warning; its changelog's last entry is the project's version; its desktop entry
-# validates; its manual pages render
-# without a warning; and its programs, unpacked into a temporary root (never installed), answer
-# --version and convert the sample as the source tree says they must.
+# and no warning; its copyright file gives the Apache License 2.0; its programs are hardened; its
+# changelog's last entry is the project's version; its desktop entry validates; its manual pages
+# render without a warning; and its programs, unpacked into a temporary root (never installed),
+# answer --version and convert the sample as the source tree says they must.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 deb=$1
@@ -64,6 +64,29 @@ trap 'rm -rf "$tmp"' EXIT
 dpkg-deb -x "$deb" "$tmp/root" || { echo "package: cannot unpack" >&2; exit 1; }
 usr="$tmp/root/usr"
 
+# Released under the Apache License 2.0, in the machine-readable form Debian asks for.
+copyright="$usr/share/doc/qorv/copyright"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "the copyright file is not in Debian's machine-readable format"
+grep -qx 'License: Apache-2.0' "$copyright" && ! grep -qi 'all rights reserved' "$copyright" &&
+  grep -qF '/usr/share/common-licenses/Apache-2.0' "$copyright" ||
+  fail "the copyright file does not release qorv under the Apache License 2.0"
+cmp -s "$copyright" "$root/packaging/copyright" || fail "the copyright file is not packaging/copyright"
+
+# Hardened as Debian 12 builds its own packages: each program has the stack protector, fortified
+# functions, read-only relocations bound at start (-z relro -z now) and a position-independent
+# executable; hardening-check fails on any of them missing. Control-flow protection
+# (-fcf-protection) is not among Debian 12's flags. The window makes no C library call whose buffer
+# size the compiler knows (read, pread, poll and the mem* functions on buffers sized at run time),
+# so it has no fortified call to show though it is built with the same flags as the other two.
+for program in "$usr"/bin/*; do
+  [ "$(head -c 4 "$program")" = $'\x7fELF' ] || continue
+  options=(--nocfprotection)
+  [ "$(basename "$program")" = qorv ] && options+=(--nofortify)
+  report=$(hardening-check "${options[@]}" "$program" 2>&1) ||
+    fail "$(basename "$program") is not hardened:"$'\n'"$report"
+done
+
 changelog_version=$(zcat "$usr/share/doc/qorv/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
 [ "$changelog_version" = "$version" ] ||
   fail "the changelog's last entry is for '$changelog_version', the project's version is $version"
@@ -80,8 +103,10 @@ done
 for page in "$usr"/share/man/man*/*.gz; do
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns on $(basename "$page"):"$'\n'"$warnings"
-  warnings=$(zcat "$page" | groff -ww -z -t -k -man -Tutf8 2>&1)
-  [ -z "$warnings" ] || fail "groff warns on $(basename "$page"):"$'\n'"$warnings"
+  for length in 78n 80n; do
+    warnings=$(zcat "$page" | groff -ww -z -t -k -man -Tutf8 -rLL=$length 2>&1)
+    [ -z "$warnings" ] || fail "groff warns on $(basename "$page") at LL=$length:"$'\n'"$warnings"
+  done
 done
 
 check_version() {
@@ -109,6 +134,9 @@ if [ -f "$dask_deb" ]; then
     grep -qF "$need" <<<"$dask_depends" || fail "qorv-dask Depends lacks $need: $dask_depends"
   done
   dpkg-deb -x "$dask_deb" "$tmp/root" || fail "cannot unpack $dask_deb"
+  for file in copyright changelog.gz; do
+    cmp -s "$usr/share/doc/qorv-dask/$file" "$usr/share/doc/qorv/$file" || fail "qorv-dask lacks qorv's $file"
+  done
   page="$usr/share/man/man1/qorv-dask.1.gz"
   [ -f "$page" ] || fail "qorv-dask(1) missing"
   [ -z "$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)" ] || fail "man warns on qorv-dask(1)"

@@ -6,15 +6,18 @@ QORV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 export QORV_ROOT
 
 # Debian packages the build and the tests need; the third line for the manual pages and the
-# Debian package (dpkg-shlibdeps, desktop-file-validate, lintian), the fourth for the install test
+# Debian package (dpkg-shlibdeps and the hardening flags of dpkg-buildflags, desktop-file-validate,
+# lintian, hardening-check of devscripts), the fourth for the install test
 # in a minimal Debian root, the fifth for the copybook tests, which pack their records with
-# samples/make-copybook-sample.py, the last for qorv-dask and its tests on a local Dask cluster.
+# samples/make-copybook-sample.py, the sixth for qorv-dask and its tests on a local Dask cluster,
+# the last for the test that loads tables into a PostgreSQL server of its own and into pandas.
 QORV_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev fonts-ipafont-gothic
                clang libclang-rt-14-dev
-               groff-base man-db dpkg-dev desktop-file-utils lintian
+               groff-base man-db dpkg-dev desktop-file-utils lintian devscripts
                debootstrap
                python3
-               python3-distributed python3-pytest)
+               python3-distributed python3-pytest
+               postgresql python3-pandas)
 
 qorv_missing_packages() {
   local missing=()

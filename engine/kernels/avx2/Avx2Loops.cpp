@@ -10,21 +10,24 @@
 
 namespace qorv {
 
-const TSegmentLoops Avx2Loops = {{
-    avx2::CopyLoop,
-    avx2::TranslateLoop,
-    avx2::KanjiToSjisLoop,
-    avx2::KanjiToEucLoop,
-    avx2::PackedStringLoop,
-    avx2::PackedZoneLoop,
-    avx2::PackedPackedLoop,
-    plain::LineEndLoop,
-    avx2::ZonedLoop,
-    avx2::BinaryLoop,
-    avx2::UnsignedBinaryLoop,
-    avx2::IbmKanjiLoop,
-    avx2::IbmMixedLoop,
-}};
+constexpr TLoopSlots Avx2Slots = {
+    .Copy = avx2::CopyLoop,
+    .Translate = avx2::TranslateLoop,
+    .KanjiToSjis = avx2::KanjiToSjisLoop,
+    .KanjiToEuc = avx2::KanjiToEucLoop,
+    .PackedString = avx2::PackedStringLoop,
+    .PackedZone = avx2::PackedZoneLoop,
+    .PackedPacked = avx2::PackedPackedLoop,
+    .LineEnd = plain::LineEndLoop,
+    .Zoned = avx2::ZonedLoop,
+    .Binary = avx2::BinaryLoop,
+    .UnsignedBinary = avx2::UnsignedBinaryLoop,
+    .IbmKanji = avx2::IbmKanjiLoop,
+    .IbmMixed = avx2::IbmMixedLoop,
+};
+static_assert(IsComplete(Avx2Slots), "every kind of segment has its loop at the avx2 level");
+
+constinit const TSegmentLoops Avx2Loops = MakeSegmentLoops(Avx2Slots);
 
 }  // namespace qorv
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kernels/avx2/Avx2Target.h"
-#include "kernels/NumberFields.h"
+#include "fields/NumberFields.h"
 
 namespace qorv::avx2 {
 namespace {
@@ -150,29 +150,32 @@ inline void SignedTextSource(int digits, int decimals, int* source) {
 constexpr std::uint8_t SignCharacters[2] = {0x30, 0x2D};
 constexpr std::uint8_t NoSign[2] = {0x00, 0x00};
 
-// The bodies of "string" and "zone" over packed fields.
-QORV_AVX2 inline THalfDigits PackedHalfDigits(const std::uint8_t* in, int length, unsigned digitLanes) {
+// The bodies of "string" and "zone" over packed fields; the sign by the code's rule.
+QORV_AVX2 inline THalfDigits PackedHalfDigits(const std::uint8_t* in, int length, unsigned digitLanes,
+                                              TPackedSignSet signs) {
   const unsigned sign = in[length - 1] & 0x0F;
   const __m128i nibbles = HalfNibbleLanes(in);
-  return {_mm_or_si128(nibbles, _mm_set1_epi8(0x30)), sign == 0x0D,
-          (BadDigits(nibbles, digitLanes) != 0) || !IsRegularPackedSign(sign)};
+  return {_mm_or_si128(nibbles, _mm_set1_epi8(0x30)), HoldsSign(signs.Minus, sign),
+          (BadDigits(nibbles, digitLanes) != 0) || !HoldsSign(signs.Regular, sign)};
 }
 
-QORV_AVX2 inline TWholeDigits PackedWholeDigits(const std::uint8_t* in, int length, unsigned digitLanes) {
+QORV_AVX2 inline TWholeDigits PackedWholeDigits(const std::uint8_t* in, int length, unsigned digitLanes,
+                                                TPackedSignSet signs) {
   const unsigned sign = in[length - 1] & 0x0F;
   const __m256i nibbles = NibbleLanes(in);
-  return {_mm256_or_si256(nibbles, _mm256_set1_epi8(0x30)), sign == 0x0D,
-          (BadDigits(nibbles, digitLanes) != 0) || !IsRegularPackedSign(sign)};
+  return {_mm256_or_si256(nibbles, _mm256_set1_epi8(0x30)), HoldsSign(signs.Minus, sign),
+          (BadDigits(nibbles, digitLanes) != 0) || !HoldsSign(signs.Regular, sign)};
 }
 
 QORV_AVX2 void PackedTextLoop(const TSegment& segment, const TRecordBatch& batch, const int* source,
                               int signAt, const std::uint8_t sign[2]) {
   const int length = segment.InLength;
   const unsigned digitLanes = (1u << (2 * length - 1)) - 1;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   ShapedLoop(
       segment, batch, source, signAt, sign,
-      [&](const std::uint8_t* in) QORV_AVX2 { return PackedHalfDigits(in, length, digitLanes); },
-      [&](const std::uint8_t* in) QORV_AVX2 { return PackedWholeDigits(in, length, digitLanes); });
+      [&](const std::uint8_t* in) QORV_AVX2 { return PackedHalfDigits(in, length, digitLanes, signs); },
+      [&](const std::uint8_t* in) QORV_AVX2 { return PackedWholeDigits(in, length, digitLanes, signs); });
 }
 }  // namespace
 
@@ -248,13 +251,14 @@ QORV_AVX2 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& bat
   std::uint8_t* out = batch.Out + segment.OutOffset;
   const bool wide = WideReads(batch) && WideStores(segment);
   std::uint8_t* const careful = batch.Careful;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   for (std::size_t r = 0, count = batch.Count, inStride = batch.InStride, outStride = batch.OutStride;
        r < count; ++r, in += inStride, out += outStride) {
     const unsigned last = in[length - 1];
     const unsigned sign = last & 0x0F;
     MapBytes(in, length, out, wide, [](__m256i v) QORV_AVX2 { return v; });
-    out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (sign == 0x0D ? 7 : 3));
-    careful[r] |= !IsRegularPackedSign(sign);
+    out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (HoldsSign(signs.Minus, sign) ? 7 : 3));
+    careful[r] |= !HoldsSign(signs.Regular, sign);
   }
 }
 namespace {

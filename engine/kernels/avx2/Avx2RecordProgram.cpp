@@ -3,7 +3,7 @@
 // digits and sign characters by the nibble each reads (and their faults found by the nibble's
 // class), and stored whole, or blended over what the other loops wrote there.
 
-#include "records/RecordProgram.h"
+#include "kernels/RecordProgram.h"
 #include "kernels/SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -17,11 +17,13 @@ using TRegister = TRecordProgram::TShuffledRegister;
 
 // By nibble: its classes, and its character: a digit's for 0 to 9, a sign's for A to F ("-" for
 // B and D). A digit lane with a nibble above 9 and a sign lane with one below A hold a fault, and
-// so does a packed sign B: the careful path writes the record's numbers again.
-constexpr std::uint8_t Digit = NibbleDigit, Packed = NibblePackedSign, Zoned = NibbleZonedSign;
+// so does a sign that the field's code does not take ("pac" B, "upac" B or D): the careful path
+// writes the record's numbers again.
+constexpr std::uint8_t Digit = NibbleDigit, Packed = NibblePackedSign, Zoned = NibbleZonedSign,
+                       Plus = NibblePlusSign;
 alignas(16) constexpr std::uint8_t NibbleClasses[16] = {
     Digit, Digit, Digit, Digit, Digit, Digit, Digit, Digit, Digit, Digit,
-    Zoned, Zoned, Zoned | Packed, Zoned | Packed, Zoned, Zoned | Packed};
+    Zoned, Zoned, Zoned | Packed | Plus, Zoned | Packed, Zoned, Zoned | Packed | Plus};
 alignas(16) constexpr std::uint8_t NibbleCharacters[16] = {
     '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '0', '-', '0', '0'};
 

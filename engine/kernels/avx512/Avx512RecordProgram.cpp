@@ -2,7 +2,7 @@
 // Primary and High registers (and its faults found with a few compares), each output register
 // drawn from them by two permutes and stored under the mask of the lanes the program writes.
 
-#include "records/RecordProgram.h"
+#include "kernels/RecordProgram.h"
 #include "kernels/SegmentLoops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

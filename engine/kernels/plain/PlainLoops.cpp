@@ -9,7 +9,7 @@
 #include "fields/IbmHostFields.h"
 #include "fields/KanjiPair.h"
 #include "kernels/SegmentLoops.h"
-#include "kernels/NumberFields.h"
+#include "fields/NumberFields.h"
 
 namespace qorv {
 namespace {
@@ -101,22 +101,25 @@ void KanjiToEucLoop(const TSegment& segment, const TRecordBatch& batch) {
 
 void PackedStringLoop(const TSegment& segment, const TRecordBatch& batch) {
   std::uint8_t* const careful = batch.Careful;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    careful[r] |= !PackedStringRegular(in, segment.InLength, out, segment.Decimals);
+    careful[r] |= !PackedStringRegular(in, segment.InLength, out, segment.Decimals, signs);
   });
 }
 
 void PackedZoneLoop(const TSegment& segment, const TRecordBatch& batch) {
   std::uint8_t* const careful = batch.Careful;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    careful[r] |= !PackedZoneRegular(in, segment.InLength, out);
+    careful[r] |= !PackedZoneRegular(in, segment.InLength, out, signs);
   });
 }
 
 void PackedPackedLoop(const TSegment& segment, const TRecordBatch& batch) {
   std::uint8_t* const careful = batch.Careful;
+  const TPackedSignSet signs = PackedSignSetOf(segment.PackedSigns);
   ForEachRecord(segment, batch, [&](std::size_t r, const std::uint8_t* in, std::uint8_t* out) {
-    careful[r] |= !PackedPackedRegular(in, segment.InLength, out);
+    careful[r] |= !PackedPackedRegular(in, segment.InLength, out, signs);
   });
 }
 
@@ -167,20 +170,23 @@ void plain::LineEndLoop(const TSegment& segment, const TRecordBatch& batch) {
   });
 }
 
-const TSegmentLoops PlainLoops = {{
-    CopyLoop,
-    TranslateLoop,
-    KanjiToSjisLoop,
-    KanjiToEucLoop,
-    PackedStringLoop,
-    PackedZoneLoop,
-    PackedPackedLoop,
-    plain::LineEndLoop,
-    ZonedLoop,
-    plain::BinaryLoop,
-    plain::UnsignedBinaryLoop,
-    plain::IbmKanjiLoop,
-    plain::IbmMixedLoop,
-}};
+constexpr TLoopSlots PlainSlots = {
+    .Copy = CopyLoop,
+    .Translate = TranslateLoop,
+    .KanjiToSjis = KanjiToSjisLoop,
+    .KanjiToEuc = KanjiToEucLoop,
+    .PackedString = PackedStringLoop,
+    .PackedZone = PackedZoneLoop,
+    .PackedPacked = PackedPackedLoop,
+    .LineEnd = plain::LineEndLoop,
+    .Zoned = ZonedLoop,
+    .Binary = plain::BinaryLoop,
+    .UnsignedBinary = plain::UnsignedBinaryLoop,
+    .IbmKanji = plain::IbmKanjiLoop,
+    .IbmMixed = plain::IbmMixedLoop,
+};
+static_assert(IsComplete(PlainSlots), "every kind of segment has its loop at the plain level");
+
+constinit const TSegmentLoops PlainLoops = MakeSegmentLoops(PlainSlots);
 
 }  // namespace qorv

@@ -1,6 +1,6 @@
 // Laying out the record program: where each output byte of the fields it takes comes from.
 
-#include "records/RecordProgram.h"
+#include "kernels/RecordProgram.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,7 +22,27 @@ enum class TSource : std::uint8_t { None, Primary, High, Constant };
 
 // What a lane makes of its byte: the byte through the text table or as it is, or a number's digit
 // or sign character from one nibble of it.
-enum class TRole : std::uint8_t { Byte, Digit, ZonedDigit, PackedSign, ZonedSign };
+enum class TRole : std::uint8_t { Byte, Digit, ZonedDigit, PackedSign, ZonedSign, SignedPackedSign, UnsignedPackedSign };
+
+// The sign lane of a packed field, by the sign rule of its code.
+TRole PackedSignRole(TPackedSigns signs) {
+  switch (signs) {
+    case TPackedSigns::Signed: return TRole::SignedPackedSign;
+    case TPackedSigns::Unsigned: return TRole::UnsignedPackedSign;
+    default: return TRole::PackedSign;
+  }
+}
+
+// The class that the last byte of a packed field needs, and the one that makes it minus.
+TByteClass PackedSignClass(TPackedSigns signs) {
+  switch (signs) {
+    case TPackedSigns::Signed: return SignedPackedSign;
+    case TPackedSigns::Unsigned: return UnsignedPackedSign;
+    default: return PackedSign;
+  }
+}
+
+TByteClass PackedMinusClass(TPackedSigns signs) { return signs == TPackedSigns::Unsigned ? TByteClass{} : PackedMinus; }
 
 struct TLane {
   TSource Source = TSource::None;
@@ -41,7 +61,8 @@ bool LayOutNumber(const TSegment& segment, TLane* out) {
   if (1 + digits + (point > 0 ? 1 : 0) != segment.OutLength) return false;
   const int last = segment.InOffset + segment.InLength - 1;
   int j = 0;
-  out[j++] = {packed ? TSource::Primary : TSource::High, 0, last, packed ? TRole::PackedSign : TRole::ZonedSign};
+  out[j++] = {packed ? TSource::Primary : TSource::High, 0, last,
+              packed ? PackedSignRole(segment.PackedSigns) : TRole::ZonedSign};
   for (int digit = 0; digit < digits; ++digit) {
     if (j == point) out[j++] = {TSource::Constant, 0x2E, 0};
     if (packed) {
@@ -98,8 +119,10 @@ const std::array<std::uint8_t, 256> ByteClasses = [] {
     if (high <= 9 && (low == 0xC || low == 0xD || low == 0xF)) c |= PackedSign;
     if ((high == 0xF && low <= 9) || b == EbcdicBlank) c |= ZonedDigit;
     if (high >= 0xA && low <= 9) c |= ZonedSign;
-    if (low == 0xD) c |= PackedMinus;
+    if (low == 0xB || low == 0xD) c |= PackedMinus;
     if (high == 0xB || high == 0xD) c |= ZonedMinus;
+    if (high <= 9 && low >= 0xA) c |= SignedPackedSign;
+    if (high <= 9 && (low == 0xC || low == 0xF)) c |= UnsignedPackedSign;
     classes[b] = c;
   }
   return classes;
@@ -130,8 +153,9 @@ bool LayOutLanes(const TBlockPlan& plan, TKernelLevel level, TRecordProgram& pro
           const bool last = b == in + segment.InLength - 1;
           const bool zoned = segment.Kind == TSegmentKind::Zoned;
           reg.Numbers = true;
-          reg.Need[b % 64] = zoned ? (last ? ZonedSign : ZonedDigit) : (last ? PackedSign : PackedPair);
-          if (last) reg.Minus[b % 64] = zoned ? ZonedMinus : PackedMinus;
+          reg.Need[b % 64] = zoned ? (last ? ZonedSign : ZonedDigit)
+                                   : (last ? PackedSignClass(segment.PackedSigns) : PackedPair);
+          if (last) reg.Minus[b % 64] = zoned ? ZonedMinus : PackedMinusClass(segment.PackedSigns);
           if (last) SetLane(zoned ? reg.ZonedLast : reg.PackedLast, b);
           if (zoned || !last) SetLane(reg.Low, b);
         }
@@ -241,6 +265,8 @@ bool AssembleShuffles(const TLane* lanes, TRecordProgram& program, int& failedHa
         if (lane.Source == TSource::High) reg.HighNibble[at] = 0xFF;
         switch (lane.Role) {
           case TRole::PackedSign: reg.Need[at] = NibblePackedSign; break;
+          case TRole::SignedPackedSign: reg.Need[at] = NibbleZonedSign; break;
+          case TRole::UnsignedPackedSign: reg.Need[at] = NibblePlusSign; break;
           case TRole::ZonedSign: reg.Need[at] = NibbleZonedSign; break;
           case TRole::ZonedDigit: reg.ZonedDigits[at] = 0xFF, reg.Zoned = true, reg.Need[at] = NibbleDigit; break;
           default: reg.Need[at] = NibbleDigit; break;

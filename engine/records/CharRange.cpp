@@ -1,6 +1,6 @@
 // The character-range converter by code names: the range is planned, then converted.
 
-#include "fields/CharRange.h"
+#include "records/CharRange.h"
 
 namespace qorv {
 

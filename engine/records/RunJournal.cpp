@@ -1,6 +1,6 @@
 // Merging progress, messages and write points by record.
 
-#include "files/RunJournal.h"
+#include "records/RunJournal.h"
 
 #include <algorithm>
 #include <climits>  // INT64_MAX

@@ -1,6 +1,6 @@
 // The character-range loops as single segments over one batch of exact bounds.
 
-#include "fields/ByteKernels.h"
+#include "kernels/ByteKernels.h"
 
 #include "kernels/SegmentLoops.h"
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fields/ByteKernels.h"
+#include "kernels/ByteKernels.h"
 #include "instructions/CaseOption.h"
-#include "instructions/CodeNames.h"
+#include "CodeNames.h"
 #include "fields/CodeTables.h"
 #include "fields/IbmHostFields.h"
 #include "Engine.h"

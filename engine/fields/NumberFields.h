@@ -1,7 +1,8 @@
-// The regular number field, one at a time: a packed field with sign C, D or F and every digit 0
-// to 9, a zoned field of digits (or blanks) with a sign zone. These bodies write a regular field
-// and say whether it was one; every other field (a fault, a blank field, an unsigned packed one)
-// is left to the careful path, which shows its messages.
+// The regular number field, one at a time: a packed field with a sign its code takes without a
+// message (C, D or F for "pac") and every digit 0 to 9, a zoned field of digits (or blanks) with a
+// sign zone. These bodies write a regular field and say whether it was one; every other field (a
+// fault, a blank field, an unsigned "pac" one) is left to the careful path, which shows its
+// messages.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "fields/BinaryNumber.h"
 #include "fields/NumberText.h"
+#include "fields/PackedDecimal.h"  // TPackedSignSet
 
 namespace qorv {
 
@@ -32,9 +34,6 @@ inline constexpr std::array<TDigitPair, 256> DigitPairs = [] {
   return pairs;
 }();
 
-// Sign nibbles C, D and F: the signs that every target takes without a message.
-constexpr bool IsRegularPackedSign(unsigned sign) { return (0xB000u >> sign) & 1u; }
-
 // Writes the digits of bytes 1 to n - 1; true when one of them is bad.
 inline bool WritePackedLeadingDigits(const std::uint8_t* field, int length, std::uint8_t* out) {
   bool bad = false;
@@ -48,11 +47,11 @@ inline bool WritePackedLeadingDigits(const std::uint8_t* field, int length, std:
 
 // "string": the sign character, 2n - 1 digits, the point before the last d characters.
 inline bool PackedStringRegular(const std::uint8_t* field, int length, std::uint8_t* out,
-                                int decimals) {
+                                int decimals, TPackedSignSet signs) {
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
-  if (!IsRegularPackedSign(sign)) return false;
-  out[0] = sign == 0x0D ? 0x2D : 0x30;
+  if (!HoldsSign(signs.Regular, sign)) return false;
+  out[0] = HoldsSign(signs.Minus, sign) ? 0x2D : 0x30;
   const bool bad = WritePackedLeadingDigits(field, length, out + 1) || high > 9;
   const int width = 2 * length;
   out[width - 1] = PackedDigitChar(high);
@@ -61,22 +60,24 @@ inline bool PackedStringRegular(const std::uint8_t* field, int length, std::uint
 }
 
 // "zone": 2n - 1 digits, the last one in the zone 3 (positive) or 7 (negative).
-inline bool PackedZoneRegular(const std::uint8_t* field, int length, std::uint8_t* out) {
+inline bool PackedZoneRegular(const std::uint8_t* field, int length, std::uint8_t* out,
+                              TPackedSignSet signs) {
   const unsigned high = field[length - 1] >> 4;
   const unsigned sign = field[length - 1] & 0x0F;
-  if (!IsRegularPackedSign(sign)) return false;
+  if (!HoldsSign(signs.Regular, sign)) return false;
   const bool bad = WritePackedLeadingDigits(field, length, out) || high > 9;
-  out[2 * length - 2] = static_cast<std::uint8_t>((sign == 0x0D ? 0x70 : 0x30) + (high & 0x0F));
+  out[2 * length - 2] = static_cast<std::uint8_t>((HoldsSign(signs.Minus, sign) ? 0x70 : 0x30) + (high & 0x0F));
   return !bad;
 }
 
 // "pac": the bytes as they are, the sign nibble 3 (positive) or 7 (negative).
-inline bool PackedPackedRegular(const std::uint8_t* field, int length, std::uint8_t* out) {
+inline bool PackedPackedRegular(const std::uint8_t* field, int length, std::uint8_t* out,
+                                TPackedSignSet signs) {
   const unsigned last = field[length - 1];
   const unsigned sign = last & 0x0F;
   std::memcpy(out, field, static_cast<std::size_t>(length - 1));
-  out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (sign == 0x0D ? 7 : 3));
-  return IsRegularPackedSign(sign);
+  out[length - 1] = static_cast<std::uint8_t>((last & 0xF0) | (HoldsSign(signs.Minus, sign) ? 7 : 3));
+  return HoldsSign(signs.Regular, sign);
 }
 
 // A zoned byte before the last: F0 to F9, or a blank that reads as 0.

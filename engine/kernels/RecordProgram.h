@@ -7,7 +7,7 @@
 // For each input register of 64 bytes:
 //   Primary: a text byte through its table, a copied byte as it is, a zoned byte's low nibble and a
 //            packed byte's low nibble as a digit, the last byte of a packed field as its sign
-//            character ("0", or "-" for D);
+//            character ("0", or "-" for a minus sign of its code);
 //   High:    a packed byte's high nibble as a digit, the last byte of a zoned field as its sign
 //            character ("0", or "-" for zone B or D).
 // Each output register takes every lane from one of the two, through a permute of two adjacent
@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "records/BlockPlan.h"
-#include "kernels/KernelLevel.h"
+#include "kernels/Segment.h"
+#include "KernelLevel.h"
 
 namespace qorv {
 
@@ -33,11 +33,13 @@ namespace qorv {
 // answers every test of its number lanes.
 enum TByteClass : std::uint8_t {
   PackedPair = 0x01,   // two digits
-  PackedSign = 0x02,   // a digit over sign C, D or F
+  PackedSign = 0x02,   // a digit over sign C, D or F: the signs of "pac"
   ZonedDigit = 0x04,   // F0 to F9, or a blank
   ZonedSign = 0x08,    // a digit under a sign zone A to F
-  PackedMinus = 0x10,  // sign D
+  PackedMinus = 0x10,  // sign B or D (a "pac" field with B lacks PackedSign: the careful path's)
   ZonedMinus = 0x20,   // zone B or D
+  SignedPackedSign = 0x40,    // a digit over sign A to F: the signs of "spac"
+  UnsignedPackedSign = 0x80,  // a digit over sign C or F: the signs of "upac"
 };
 
 // The classes of each of the 256 byte values.
@@ -112,8 +114,9 @@ struct TRecordProgram {
 // What the nibble that a number lane reads may be, one bit each (the AVX2 form).
 enum TNibbleClass : std::uint8_t {
   NibbleDigit = 0x01,       // 0 to 9
-  NibblePackedSign = 0x02,  // C, D or F
-  NibbleZonedSign = 0x04,   // A to F
+  NibblePackedSign = 0x02,  // C, D or F: the signs of "pac"
+  NibbleZonedSign = 0x04,   // A to F: the sign zones of "zon", the signs of "spac"
+  NibblePlusSign = 0x08,    // C or F: the signs of "upac"
 };
 
 // Lays out the program of a plan for a kernel level (AVX2 or AVX-512); false, and a program that

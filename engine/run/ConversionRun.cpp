@@ -6,11 +6,13 @@
 #include <string>
 
 #include "Engine.h"
-#include "files/FileIO.h"
 #include "Messages.h"
+#include "files/FileIO.h"
+#include "instructions/RecordRules.h"
 #include "records/BlockPlan.h"
 #include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
+#include "table/TableRun.h"
 
 namespace qorv {
 namespace {
@@ -39,6 +41,24 @@ std::string IncompleteRecord(std::size_t bytes) {
   return text;
 }
 
+// A write that failed (a full disk, a file size limit) may have left part of a record: the output
+// is cut back to the end of the last whole record written, as a stopped run leaves it, before the
+// message. Only a file the run empties and writes from its start: a part written beside other
+// runs' parts, a pipe or a device is left alone.
+void CutToWholeRecords(const TConvInstructions& instructions, const TLoopResult& loop, TOutputFile& output) {
+  if (!output.OwnedRegularFile()) return;
+  const std::int64_t failedAt = output.FailedAt();
+  const std::int64_t written = failedAt >= 0 ? std::min(failedAt, output.BytesWritten()) : output.BytesWritten();
+  std::int64_t whole = loop.WholeOutput;
+  if (!IsVariableLength(instructions)) {
+    auto plan = std::make_unique<TBlockPlan>();
+    PlanBlocks(instructions, *plan);
+    if (plan->OutputLength <= 0) return;
+    whole = written / plan->OutputLength * plan->OutputLength;
+  }
+  if (whole >= 0 && whole < output.BytesWritten()) output.Truncate(std::min(whole, written));
+}
+
 // What a run holds once it reaches its record loop. Each file closes itself on every path out of
 // the run, after the message that ends it.
 struct TOpenedRun {
@@ -46,6 +66,7 @@ struct TOpenedRun {
   TInputFile Input;
   TOutputFile Output;
   std::unique_ptr<TConvInstructions> Instructions = std::make_unique<TConvInstructions>();
+  std::unique_ptr<TTableRun> Table;  // a run that writes a table
 };
 
 // The steps of a run before its record loop: the paths, the three opens, the instructions read
@@ -84,9 +105,13 @@ bool OpenRun(std::string_view outputPath, std::string_view inputPath,
   ReadInstructions(run.InstructionFile.Stream(), *run.Instructions, host);
   if (!CheckInstructions(*run.Instructions, host))
     return host.ShowRunMessage(MsgInstructionsInvalid), false;
+  if (settings.Table != nullptr) {
+    run.Table = std::make_unique<TTableRun>(*settings.Table);
+    if (!run.Table->Prepare(*run.Instructions, host)) return false;
+  }
   // Records after descriptor words start a slice at a descriptor (a BDW, for blocks) that the
   // plan found; only the walk from the file's start can tell one, so it is taken as given.
-  const bool variable = run.Instructions->RecordFormat != 'f';
+  const bool variable = IsVariableLength(*run.Instructions);
   if (slice.From < 0 || (!variable && slice.From % run.Instructions->RecordLength != 0))
     return host.ShowRunMessage(MsgSliceOffRecordBoundary), false;
   return true;
@@ -95,8 +120,9 @@ bool OpenRun(std::string_view outputPath, std::string_view inputPath,
 // Slices of a variable-length file: its descriptors walked from the start, a slice cut after the
 // record that brings it to `sliceBytes` or more, where a block ends for blocks. The last slice
 // takes the rest of the file, a descriptor at fault or a failed read with it, for its own run to
-// meet. Only a file of one slice knows its output's place: the records' output lengths vary.
-void PlanVariableSlices(const TInputFile& input, const TConvInstructions& instructions,
+// meet. Only a file of one slice knows its output's place (with `placed`: every record written,
+// not as a table's rows): the records' output lengths vary.
+void PlanVariableSlices(const TInputFile& input, const TConvInstructions& instructions, bool placed,
                         std::int64_t sliceBytes, std::vector<TSlicePlan>& slices) {
   std::int64_t from = 0, records = 0, faultOffset = -1;
   WalkDescriptors(input, instructions.RecordFormat, 0,
@@ -112,7 +138,7 @@ void PlanVariableSlices(const TInputFile& input, const TConvInstructions& instru
                   faultOffset);
   const std::int64_t size = input.Size();
   if (slices.empty() || from < size) slices.push_back({from, size, records, -1});
-  if (slices.size() == 1 && instructions.Selector.Enabled != '1') slices.front().OutputAt = 0;
+  if (slices.size() == 1 && placed) slices.front().OutputAt = 0;
 }
 
 }  // namespace
@@ -150,21 +176,25 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   }
 
   const TConvInstructions& instructions = *run.Instructions;
+  if (run.Table != nullptr) run.Table->Start(run.Output, settings.Loop);
   const TLoopResult loop =
       settings.RecordByRecord
           ? RunRecordByRecordLoop(instructions, run.Input, run.Output, host, settings.Loop)
           : RunBlockLoop(instructions, run.Input, run.Output, host, settings.Loop);
+  if (loop.End == TLoopEnd::WriteFailed) CutToWholeRecords(instructions, loop, run.Output);
   // The explicit closes keep the order instruction file, input file, output file, and let the
   // output's close be checked before the summary.
   run.InstructionFile.Close();
   run.Input.Close();
+  const bool tableWritten =
+      run.Table == nullptr || loop.End == TLoopEnd::FirstReadFailed || run.Table->Finish();
   counts.RecordsRead = loop.RecordsRead;
   counts.RecordsWritten = loop.RecordsWritten;
   counts.OutputBytes = run.Output.BytesWritten();
   // A loop that read nothing has written nothing; any other has emptied the output or empties it
   // now, as the records it kept may be none.
   const bool emptied = loop.End == TLoopEnd::FirstReadFailed || run.Output.Empty();
-  const bool closed = run.Output.Close() && emptied;
+  const bool closed = run.Output.Close() && emptied && tableWritten;
   if (loop.End == TLoopEnd::FirstReadFailed) {
     counts.End = TRunEnd::FirstReadFailed;
     host.ShowRunMessage(MsgInputReadFailed);
@@ -177,8 +207,17 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   }
   counts.End = loop.End == TLoopEnd::Finished ? TRunEnd::Finished : TRunEnd::LaterReadFailed;
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
-  // The loop counts offsets from the slice's first byte; the message, from the file's.
-  if (loop.End == TLoopEnd::FramingFault) host.ShowRunMessage(FramingFaultText(slice.From + loop.FaultOffset));
+  if (loop.End == TLoopEnd::FramingFault) {
+    // The loop counts offsets from the slice's first byte; the message, from the file's. The
+    // records before a slice of a variable-length file are not counted: its place has none.
+    TMessagePlace place;
+    place.Kind = TPlaceKind::Framing;
+    place.Record = slice.From == 0 || !IsVariableLength(instructions) ? loop.RecordsRead + 1 : 0;
+    place.Offset = slice.From + loop.FaultOffset;
+    host.ShowPlacedMessage(FramingFaultText(place.Offset), place);
+  }
+  if (run.Table != nullptr)
+    run.Table->ShowFaults(host, IsVariableLength(instructions) ? 0 : slice.From / instructions.RecordLength);
   // A stopped run leaves the progress where the stop found it.
   if (loop.End == TLoopEnd::Stopped)
     host.ShowRunMessage(MsgRunStopped);
@@ -199,6 +238,30 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
                                                                   : TRunStatus::Failed;
 }
 
+TRunStatus RunTableConversion(std::string_view outputPath, std::string_view inputPath,
+                              std::string_view instructionPath, TRunHost& host,
+                              const TTableOptions& table) {
+  TRunCounts counts;
+  return RunTableConversion(outputPath, inputPath, instructionPath, host, table, TRunSlice{}, counts);
+}
+
+TRunStatus RunTableConversion(std::string_view outputPath, std::string_view inputPath,
+                              std::string_view instructionPath, TRunHost& host, const TTableOptions& table,
+                              const TRunSlice& slice, TRunCounts& counts) {
+  TRunSettings settings;
+  settings.Table = &table;
+  if (table.OneThread) settings.Loop.Threads = TThreads::Never;
+  return RunConversion(outputPath, inputPath, instructionPath, host, settings, slice, counts);
+}
+
+TRunStatus PlanTableSlices(std::string_view outputPath, std::string_view inputPath,
+                           std::string_view instructionPath, TRunHost& host, const TTableOptions& table,
+                           std::int64_t sliceBytes, std::vector<TSlicePlan>& slices) {
+  TRunSettings settings;
+  settings.Table = &table;
+  return PlanSlices(outputPath, inputPath, instructionPath, host, settings, sliceBytes, slices);
+}
+
 TRunStatus CheckConversion(std::string_view inputPath, std::string_view instructionPath,
                            TRunHost& host, TRunCounts& counts) {
   TRunSettings settings;
@@ -209,9 +272,15 @@ TRunStatus CheckConversion(std::string_view inputPath, std::string_view instruct
 TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
                       std::string_view instructionPath, TRunHost& host, std::int64_t sliceBytes,
                       std::vector<TSlicePlan>& slices) {
+  return PlanSlices(outputPath, inputPath, instructionPath, host, TRunSettings{}, sliceBytes, slices);
+}
+
+TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
+                      std::string_view instructionPath, TRunHost& host, const TRunSettings& settings,
+                      std::int64_t sliceBytes, std::vector<TSlicePlan>& slices) {
   slices.clear();
   TOpenedRun run;
-  if (!OpenRun(outputPath, inputPath, instructionPath, host, TRunSlice{}, TRunSettings{}, run))
+  if (!OpenRun(outputPath, inputPath, instructionPath, host, TRunSlice{}, settings, run))
     return TRunStatus::Failed;
   // The runs of the slices write into the output side by side without emptying it.
   if (!run.Output.Empty()) return host.ShowRunMessage(MsgOutputWriteFailed), TRunStatus::Failed;
@@ -219,17 +288,18 @@ TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
   const std::int64_t recordLength = instructions.RecordLength;
   // Input without a size (a pipe) is one slice, read to the end.
   if (!run.Input.Seekable()) {
-    slices.push_back({0, -1, -1, instructions.Selector.Enabled == '1' ? -1 : 0});
+    slices.push_back({0, -1, -1, IsSelective(instructions) || run.Table != nullptr ? -1 : 0});
     return TRunStatus::Completed;
   }
-  if (instructions.RecordFormat != 'f') {
-    PlanVariableSlices(run.Input, instructions, sliceBytes, slices);
+  if (IsVariableLength(instructions)) {
+    PlanVariableSlices(run.Input, instructions, !IsSelective(instructions) && run.Table == nullptr, sliceBytes,
+                       slices);
     return TRunStatus::Completed;
   }
   auto plan = std::make_unique<TBlockPlan>();
   PlanBlocks(instructions, *plan);
   const std::int64_t outputLength = plan->OutputLength;
-  const bool placed = instructions.Selector.Enabled != '1';
+  const bool placed = !IsSelective(instructions) && run.Table == nullptr;
   const std::int64_t size = run.Input.Size();
   const std::int64_t perSlice = std::max<std::int64_t>(1, (sliceBytes + recordLength / 2) / recordLength);
   std::int64_t first = 0;  // record number of the slice's first record
