@@ -10,7 +10,9 @@ application's start is not counted).
 
 run-bench.py DATA_FOLDER QORV_CONVERT PACKED2TEXT RUNS [WINDOW_RUN]
 With QORV_BENCH_PEERS=0 only the copies and qorv are timed; QORV_BENCH_ONLY="wide record,..."
-times only the named workloads (and the copies).
+times only the named workloads (and the copies). The rows "… back" time the run back to the
+host (--to-host) on the PC file that the workload's own run writes, against the copy of the host
+records it writes back.
 """
 import json
 import statistics
@@ -70,6 +72,22 @@ QORV = [
 ]
 
 
+# The runs back to the host: (workload, instruction file, the host file of the PC file they read,
+# name). Their input is the PC file, which make_pc_files writes into the data folder.
+BACK = [
+    ('jis→ebc back', 'ebc-crlf.txt', 'text.dat', 'ebc'),
+    ('sjis→jisk back', 'kanji.txt', 'kanji.dat', 'kanji'),
+    ('sjis→ibm930 back', 'ibm930.txt', 'ibm930.dat', 'ibm930'),
+    ('copybook record back', 'copybook.txt', 'copybook.dat', 'copybook'),
+]
+
+
+def back(instructions, name, output, kernels=None):
+    force = f'QORV_KERNELS={kernels} ' if kernels else ''
+    return (f'{force}{qorv} --to-host {data}/{instructions} {source_copies}/{name}.pc '
+            f'{out}/{output} 2>/dev/null')
+
+
 # (workload, tool, input file, command, the qorv row it is compared with)
 PEERS = [
     ('copy', 'cp', 'text.dat', f'cp {source_copies}/text.dat {out}/cp.out', None),
@@ -105,6 +123,7 @@ if os.environ.get('QORV_BENCH_PEERS') == '0':
 if os.environ.get('QORV_BENCH_ONLY'):
     ONLY = os.environ['QORV_BENCH_ONLY'].split(',')
     QORV = [row for row in QORV if row[0] in ONLY]
+    BACK = [row for row in BACK if row[0] in ONLY]
     PEERS = [row for row in PEERS if row[0] == 'copy' or row[0] in ONLY]
 
 # The copy of each workload's own output (made once before the timing) is timed right after the
@@ -119,6 +138,12 @@ for workload, instructions, source, name, *options in QORV:
                      q(instructions, source, f'{name}-avx2.out', 'avx2', options), workload))
     COPIES.append((len(ROWS), workload, f'cat {limit}/{name}.out > {out}/{name}-copy.out'))
     ROWS += [row for row in PEERS[2:] if row[0] == workload]
+for workload, instructions, _, name in BACK:
+    ROWS.append((workload, 'qorv', f'{name}.pc', back(instructions, name, f'{name}-back.out'), None))
+    if has_avx2_and_more():
+        ROWS.append((workload, 'qorv AVX2', f'{name}.pc',
+                     back(instructions, name, f'{name}-back-avx2.out', 'avx2'), workload))
+    COPIES.append((len(ROWS), workload, f'cat {limit}/{name}-back.out > {out}/{name}-back-copy.out'))
 
 
 def time_all():
@@ -174,10 +199,18 @@ def peak_kib(command):
     return int(done.stderr.strip().splitlines()[-1])
 
 
+def make_pc_files():
+    for _, instructions, source, name in BACK:
+        subprocess.run(['sh', '-c', f'{qorv} {data}/{instructions} {data}/{source} {data}/{name}.pc 2>/dev/null'],
+                       check=True)
+
+
 def make_outputs():
     for _, instructions, source, name, *options in QORV:
         subprocess.run(['sh', '-c', q(instructions, source, f'limit/{name}.out', options=''.join(options))],
                        check=True)
+    for _, instructions, _, name in BACK:
+        subprocess.run(['sh', '-c', back(instructions, name, f'limit/{name}-back.out')])
 
 
 def copy_sources():
@@ -187,6 +220,7 @@ def copy_sources():
 
 
 def main():
+    make_pc_files()
     copy_sources()
     make_outputs()
     medians, copy_time = time_all()

@@ -50,6 +50,8 @@ bool ParseConvertOptions(int argc, char** argv, TConvertOptions& options) {
       options.Version = true;
     } else if (argument == "--check") {
       options.Check = true;
+    } else if (argument == "--to-host") {
+      options.ToHost = true;
     } else if (argument == "--strict") {
       options.Strict = true;
     } else if (argument == "--report" && !last) {

@@ -18,6 +18,7 @@ struct TConvertOptions {
   // --table FORMAT: a table in place of the output records, its columns from --map.
   bool Table = false;
   TTableOptions TableOptions;  // --table, --trim, --encoding, --no-header, --json-numbers
+  bool ToHost = false;     // --to-host: PC records back into host records
   bool Help = false;
   bool Version = false;
 };

@@ -15,6 +15,7 @@
 #include "StderrHost.h"
 #include "StopSignals.h"
 #include "TableOptions.h"
+#include "ToHost.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ constexpr const char* Usage =
     "       qorv-convert [--strict] [--slice FROM:[TO]] [--output-at OFFSET] [--counts FILE]\n"
     "                    INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
     "       qorv-convert --plan-slices SIZE INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE\n"
+    "       qorv-convert --to-host [--check] [--strict] [--report FILE] INSTRUCTION_FILE\n"
+    "                    PC_FILE [HOST_FILE]\n"
     "       qorv-convert --help | --version\n"
     "\n"
     "Converts the records of INPUT_FILE by the instruction file and writes OUTPUT_FILE\n"
@@ -46,6 +49,8 @@ constexpr const char* Usage =
     "  --encoding E   csv and tsv: utf-8 (default), utf-8-bom, or sjis (code page 932)\n"
     "  --no-header    csv and tsv: no line of field names\n"
     "  --json-numbers number  jsonl: number fields as JSON numbers, not strings\n"
+    "  --to-host      the reverse run: turn the PC records that the instruction file's\n"
+    "                 run writes back into the host records they came from\n"
     "Exit status: 0 when every record was read and written, 1 when the run stopped or\n"
     "failed, left bytes after the last record, or (--check, --strict) found a faulty\n"
     "field, 2 for a wrong command line.\n"
@@ -146,6 +151,15 @@ int main(int argc, char** argv) {
   }
   if (options.Table && !ReadTableColumns(options)) return 2;
   // The places of a report and a check count records from the start of the whole file.
+  if (slice.Given && options.ToHost) {
+    std::fputs("qorv-convert: --to-host takes a whole file, not a slice\n", stderr);
+    return 2;
+  }
+  // A map names fields by their host columns; the places of the run back are PC columns.
+  if (options.ToHost && !options.MapPath.empty()) {
+    std::fputs("qorv-convert: --map does not go with --to-host\n", stderr);
+    return 2;
+  }
   if (slice.Given && (options.Check || !options.ReportPath.empty())) {
     std::fputs("qorv-convert: --check and --report take a whole file, not a slice\n", stderr);
     return 2;
@@ -186,12 +200,17 @@ int main(int argc, char** argv) {
   try {
     if (slice.Given) return RunSliceOptions(slice, options, account);
     qorv::TRunCounts counts;
-    const qorv::TRunStatus status =
-        options.Check   ? qorv::CheckConversion(options.InputPath, options.InstructionPath, account, counts)
-        : options.Table ? qorv::RunTableConversion(options.OutputPath, options.InputPath,
-                                                   options.InstructionPath, account, options.TableOptions)
-                        : qorv::RunConversion(options.OutputPath, options.InputPath,
-                                              options.InstructionPath, account);
+    qorv::TRunStatus status;
+    if (options.ToHost)
+      status = options.Check ? qorv::CheckToHost(options.InputPath, options.InstructionPath, account, counts)
+                             : qorv::RunToHost(options.OutputPath, options.InputPath,
+                                               options.InstructionPath, account, counts);
+    else
+      status = options.Check   ? qorv::CheckConversion(options.InputPath, options.InstructionPath, account, counts)
+               : options.Table ? qorv::RunTableConversion(options.OutputPath, options.InputPath,
+                                                          options.InstructionPath, account, options.TableOptions)
+                               : qorv::RunConversion(options.OutputPath, options.InputPath,
+                                                     options.InstructionPath, account);
     if (!account.CloseReport()) {
       std::fprintf(stderr, "qorv-convert: cannot write the report %s\n", options.ReportPath.c_str());
       return 1;

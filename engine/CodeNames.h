@@ -11,14 +11,14 @@
 namespace qorv {
 
 enum class TSourceCode {
-  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Spac, Upac, Unknown
+  Ebc, Ebck, Ebca, Jisk, Euck, Pac, Zon, Bin, Ubin, Ibmk, Ibm930, Ibm939, Spac, Upac, Uzon, Unknown
 };
 enum class TTargetCode { Jis, Sjis, Euc, Pac, Zone, String, Unknown };
 
 // The names, in the order of the codes.
 inline constexpr std::string_view SourceCodeNames[] = {
     "ebc", "ebck", "ebca", "jisk", "euck", "pac", "zon", "bin", "ubin", "ibmk", "ibm930", "ibm939",
-    "spac", "upac",
+    "spac", "upac", "uzon",
 };
 inline constexpr std::string_view TargetCodeNames[] = {"jis", "sjis", "euc", "pac", "zone", "string"};
 static_assert(std::size(SourceCodeNames) == static_cast<std::size_t>(TSourceCode::Unknown) &&
@@ -84,9 +84,12 @@ constexpr bool IsIbmHostPairingWrong(TSourceCode source, TTargetCode target) {
   return IsIbmMixedSource(source) && target != TTargetCode::Sjis;
 }
 
+// The zoned decimals: "zon" signed, "uzon" unsigned (read as "zon" is, written back with zone F).
+constexpr bool IsZonedSource(TSourceCode code) { return code == TSourceCode::Zon || code == TSourceCode::Uzon; }
+
 // Zoned and binary numbers are written as text only: their one target is "string".
 constexpr bool IsTextOnlyNumberSource(TSourceCode code) {
-  return code == TSourceCode::Zon || IsBinarySource(code);
+  return IsZonedSource(code) || IsBinarySource(code);
 }
 
 }  // namespace qorv

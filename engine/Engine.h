@@ -21,7 +21,7 @@ struct TConvEntry {
   std::int32_t EndColumn = 0;    // 1-based, inclusive
   char FromCode[CodeFieldSize] = {};
   char ToCode[CodeFieldSize] = {};
-  std::int32_t Decimals = 0;  // used by number ranges only ("pac", "zon", "bin", "ubin")
+  std::int32_t Decimals = 0;  // used by number ranges only ("pac", "upac", "zon", "uzon", "bin", "ubin")
   std::int32_t Line = 0;      // the line of the instruction file it was read from, 1-based
 };
 

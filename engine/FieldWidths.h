@@ -83,7 +83,8 @@ constexpr int OutputWidth(TSourceCode source, TTargetCode target, int length, in
       return target == TTargetCode::String ? PackedStringLength(length, decimals)
              : target == TTargetCode::Zone ? PackedZoneLength(length)
                                            : length;
-    case TSourceCode::Zon: return ZonedOutputLength(length, decimals);
+    case TSourceCode::Zon:
+    case TSourceCode::Uzon: return ZonedOutputLength(length, decimals);
     case TSourceCode::Bin: return BinaryOutputLength(length, true, decimals);
     case TSourceCode::Ubin: return BinaryOutputLength(length, false, decimals);
     case TSourceCode::Ebc:

@@ -105,5 +105,33 @@ inline constexpr std::string_view MsgTableUndecodable =
     "Unicodeにできない文字があります。U+FFFDとみなします。";
 inline constexpr std::string_view MsgTableFieldBefore = "（項目 ";
 inline constexpr std::string_view MsgTableFieldAfter = "）";
+// Back to the host ("--to-host").
+inline constexpr std::string_view MsgNoReverse =
+    "この変換はホストのレコードに戻せません。";
+inline constexpr std::string_view MsgNoReverseVariable =
+    "可変長レコードはホストのレコードに戻せません。";
+// A line of the PC file longer than its record: the text, the line, the column, the end.
+inline constexpr std::string_view MsgPcLineCutBefore = "行が長すぎます。切り捨てます。（";
+inline constexpr std::string_view MsgPcLineCutMiddle = " 行目の ";
+inline constexpr std::string_view MsgPcLineCutAfter = " 桁目以降）";
+inline constexpr std::string_view MsgNoHostCode = "ホストのコードにない文字です。空白とみなします。";
+inline constexpr std::string_view MsgNoHostKanji =
+    "ホストの漢字コードにない文字です。全角空白とみなします。";
+// A mixed field that does not fit: the text, the record, the columns, the first character left
+// out (its bytes in hexadecimal), the end.
+inline constexpr std::string_view MsgMixedCutBefore =
+    "漢字混在の項目に収まりません。以降を空白とします。（レコード ";
+inline constexpr std::string_view MsgMixedCutColumns = "、桁 ";
+inline constexpr std::string_view MsgMixedCutCharacter = "、文字 X'";
+inline constexpr std::string_view MsgMixedCutAfter = "'）";
+// Number texts: the text, the value as written, the end.
+inline constexpr std::string_view MsgNumberNotANumber = "数値ではありません。０とみなします。（";
+inline constexpr std::string_view MsgNumberTooLarge = "数値が項目に収まりません。０とみなします。（";
+inline constexpr std::string_view MsgNumberTooManyDecimals =
+    "小数部の桁数が多すぎます。０とみなします。（";
+inline constexpr std::string_view MsgNumberNegative =
+    "符号なしの項目に負の数値です。０とみなします。（";
+inline constexpr std::string_view MsgNumberValueEnd = "）";
+inline constexpr std::string_view MsgNumberBlankBinary = "バイナリの項目が空白です。０とみなします。";
 
 }  // namespace qorv

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -424,6 +425,79 @@ TEST(CliStrict, IncompleteLastRecordExitsWithOne) {
             "入力ファイルの最後に1レコードに満たないデータ（2 バイト）があります。変換しません。\n"
             "入力レコードは 1件，出力レコードは 1件でした。\n");
   EXPECT_EQ(ReadFile(dir.Path("out.dat")), Bytes("abcd"));
+}
+
+}  // namespace
+}  // namespace qorv
+
+namespace qorv {
+namespace {
+
+// The bundled sample into the PC and back: the records the selector keeps, which convert to the
+// same PC file again.
+TEST(CliToHost, BundledSampleGoesBackToTheHost) {
+  TTempDir dir;
+  const std::string samples = QORV_SAMPLES;
+  const std::string pc = samples + "/sample-expected.txt";
+  const auto back = RunConvert(dir, {"--to-host", samples + "/sample.txt", pc, dir.Path("host.dat")});
+  EXPECT_EQ(back.Status, 0);
+  EXPECT_EQ(back.Stderr, "入力レコードは 3件，出力レコードは 3件でした。\n");
+  const auto again = RunConvert(dir, {samples + "/sample.txt", dir.Path("host.dat"), dir.Path("again.txt")});
+  EXPECT_EQ(again.Status, 0);
+  EXPECT_EQ(ReadFile(dir.Path("again.txt")), ReadFile(pc));
+}
+
+TEST(CliToHost, StrictReportAndRefusal) {
+  TTempDir dir;
+  const std::string inst = dir.Write("inst.txt", "length=4\ncode=LF\n1,2,ebc,jis\n3,4,pac,string\n");
+  const std::string report = dir.Path("report.csv");
+  const auto strict = RunConvert(dir, {"--to-host", "--strict", "--report", report, inst,
+                                       dir.Write("pc.txt", "AB0012\nCDxx\n"), dir.Path("host.dat")});
+  EXPECT_EQ(strict.Status, 1);
+  EXPECT_EQ(ReportRows(report),
+            "kind,line,record,offset,columns,field,code,bytes,message\n"
+            "field,,2,7,3-6,,pac,78 78 20 20,数値ではありません。０とみなします。（xx）\n"
+            "run,,,,,,,,入力レコードは 2件，出力レコードは 2件でした。\n");
+  EXPECT_EQ(ReadFile(dir.Path("host.dat")), Hex("C1 C2 01 2C C3 C4 00 0C"));
+  const auto check = RunConvert(dir, {"--to-host", "--check", inst, dir.Path("pc.txt")});
+  EXPECT_EQ(check.Status, 1);
+  const auto refused = RunConvert(dir, {"--to-host", dir.Write("bad.txt", "length=4\n1,4,ebc,sjis\n"),
+                                        dir.Path("pc.txt"), dir.Path("host.dat")});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_EQ(refused.Stderr, "この変換はホストのレコードに戻せません。\n変換指示データに誤りがあります。\n");
+  EXPECT_EQ(ReadFile(dir.Path("host.dat")), Hex("C1 C2 01 2C C3 C4 00 0C"));
+}
+
+}  // namespace
+}  // namespace qorv
+
+namespace qorv {
+namespace {
+
+// The text of the run back goes through the byte loops of the kernel level: each level forced
+// writes and shows what the plain loops do, bytes without a host code included.
+TEST(CliToHost, EveryKernelLevelGivesThePlainLevelsBytes) {
+  TTempDir dir;
+  std::string pc;
+  for (int line = 0; line < 40; ++line) {
+    for (int i = 0; i < 100; ++i) pc += static_cast<char>(0x20 + (line * 7 + i * 13) % 0xC0);
+    pc += '\n';
+  }
+  const std::string inst = dir.Write("inst.txt", "length=103\ncode=LF\n1,3,ebc,jis\n4,70,ebck,jis\n71,103,ebca,jis\n");
+  const std::string pcPath = dir.Write("pc.txt", pc);
+  ::setenv("QORV_KERNELS", "plain", 1);
+  const auto plain = RunConvert(dir, {"--to-host", inst, pcPath, dir.Path("plain.dat")});
+  EXPECT_EQ(plain.Status, 0);
+  EXPECT_NE(plain.Stderr.find("ホストのコードにない文字です。"), std::string::npos);
+  for (const char* level : {"avx2", "avx512"}) {
+    SCOPED_TRACE(level);
+    ::setenv("QORV_KERNELS", level, 1);
+    const auto run = RunConvert(dir, {"--to-host", inst, pcPath, dir.Path("level.dat")});
+    EXPECT_EQ(run.Status, plain.Status);
+    EXPECT_EQ(run.Stderr, plain.Stderr);
+    EXPECT_EQ(ReadFile(dir.Path("level.dat")), ReadFile(dir.Path("plain.dat")));
+  }
+  ::unsetenv("QORV_KERNELS");
 }
 
 }  // namespace

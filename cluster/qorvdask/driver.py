@@ -37,6 +37,9 @@ def parse_arguments(argv):
     parser.add_argument("--encoding", choices=["utf-8", "utf-8-bom", "sjis"])
     parser.add_argument("--no-header", action="store_true")
     parser.add_argument("--json-numbers", choices=["string", "number"])
+    parser.add_argument("--to-host", action="store_true",
+                        help="the run back to the host (qorv-convert --to-host), made whole by one "
+                             "qorv-convert run: lines of the PC file are not sliced")
     parser.add_argument("instructions", metavar="INSTRUCTIONS")
     parser.add_argument("input", metavar="INPUT")
     parser.add_argument("output", metavar="OUTPUT")
@@ -80,9 +83,11 @@ def main(argv, script_path=None):
         sys.stderr.write(NOT_FOUND)
         return 1
     paths = [args.instructions, args.input, args.output]
-    if not (_sliceable(args.input) and _sliceable(args.output)):
+    # The run back to the host is one run: the lines of a PC file are not sliced.
+    if args.to_host or not (_sliceable(args.input) and _sliceable(args.output)):
+        command = ["--to-host"] if args.to_host else table_options(args)
         try:
-            os.execvp(program.local, [program.local] + table_options(args) + paths)
+            os.execvp(program.local, [program.local] + command + paths)
         except OSError as error:
             sys.stderr.write(f"qorv-dask: cannot run {program.local}: {error.strerror}\n")
             return 1

@@ -315,3 +315,16 @@ def test_table_of_variable_length_slices_gives_one_run(runs, name, table):
     assert dask.stderr.decode() == one.stderr.decode()
     assert (runs.folder / "dask.out").read_bytes() == (runs.folder / "one.out").read_bytes()
     assert runs.leftovers() == []
+
+
+def test_to_host_is_one_qorv_convert_run(runs):
+    """The run back to the host: the same host records, messages and status as qorv-convert's."""
+    instructions = runs.write("back.txt", LAYOUT.format(line_end="code=LF\n", select=""))
+    pc = runs.write("pc.txt", b"ABCDEFGH  0123.45 1234\x00\x00\x00\x01\nXY\n")
+    one = subprocess.run([runs.program, "--to-host", instructions, pc, runs.folder / "one.out"],
+                         capture_output=True)
+    command, env = runs.dask_command(instructions, pc)
+    dask = subprocess.run(command[:2] + ["--to-host"] + command[2:], env=env, capture_output=True)
+    assert dask.returncode == one.returncode == 0
+    assert dask.stderr == one.stderr
+    assert (runs.folder / "dask.out").read_bytes() == (runs.folder / "one.out").read_bytes()

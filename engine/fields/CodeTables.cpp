@@ -85,3 +85,17 @@ const TDirectTable& FoldedTable(int tableIndex, char caseOption) {
 }
 
 }  // namespace qorv
+
+// Back to the host: each table inverted, by the own bytes of fields/ReverseTables.h.
+#include "fields/ReverseTables.h"
+
+namespace qorv {
+
+constinit const TReverseByteTable ReverseEbcTable = InvertCodeGrid(EbcGridCells, EbcOwnBytes);
+constinit const TReverseByteTable ReverseEbckTable = InvertCodeGrid(EbckGridCells, EbckOwnBytes);
+constinit const TReverseByteTable ReverseEbcaTable = InvertCodeGrid(EbcaGridCells, EbcaOwnBytes);
+constinit const TDirectTable ReverseEbcBytes = HostBytesOf(InvertCodeGrid(EbcGridCells, EbcOwnBytes));
+constinit const TDirectTable ReverseEbckBytes = HostBytesOf(InvertCodeGrid(EbckGridCells, EbckOwnBytes));
+constinit const TDirectTable ReverseEbcaBytes = HostBytesOf(InvertCodeGrid(EbcaGridCells, EbcaOwnBytes));
+
+}  // namespace qorv

@@ -103,3 +103,27 @@ const TDirectTable& IbmSingleByteTable(bool ibm939, char caseOption) {
 }
 
 }  // namespace qorv
+
+// Back to the host: the single bytes and the pairs inverted, with the codes that only IBM930 holds.
+#include "fields/ReverseTables.h"
+
+namespace qorv {
+namespace {
+
+consteval TReversePairTable BuildHostPairs(const TIbmKanjiTable& forward, bool euc) {
+  TReversePairTable table{};
+  if (euc)
+    InvertPairs(forward, IbmKanjiEucExtras, table);
+  else
+    InvertPairs(forward, IbmKanjiSjisExtras, table);
+  return table;
+}
+
+}  // namespace
+
+constinit const TReverseByteTable ReverseIbm930Table = InvertByteGrid(Ibm930SingleByteGrid, Ibm930OwnBytes);
+constinit const TReverseByteTable ReverseIbm939Table = InvertByteGrid(Ibm939SingleByteGrid, Ibm939OwnBytes);
+constinit const TReversePairTable IbmHostPairOfSjis = BuildHostPairs(SjisCells, false);
+constinit const TReversePairTable IbmHostPairOfEuc = BuildHostPairs(EucCells, true);
+
+}  // namespace qorv

@@ -24,7 +24,7 @@ TRangePlan PlanRange(const TConvEntry& entry, char caseOption) {
                       : target == TTargetCode::Zone ? PackedToZone
                                                     : PackedToPacked;
     plan.Decimals = entry.Decimals;
-  } else if (source == TSourceCode::Zon) {
+  } else if (IsZonedSource(source)) {
     plan.Kind = TRangeKind::Zoned;
     plan.Decimals = entry.Decimals;
   } else if (IsBinarySource(source)) {
