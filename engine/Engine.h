@@ -140,7 +140,8 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
                          std::string_view instructionPath, TRunHost& host);
 
 // A part of a run, for a driver that spreads one file over many runs (a cluster, an array job).
-// The input is read from byte From, a record boundary, up to byte To (-1: the end of the file);
+// The input is read from byte From, a record boundary (for records after descriptor words, a
+// descriptor that a plan found: an RDW, or a BDW for blocks), up to byte To (-1: the end of the file);
 // the output is created or emptied as in any run, or, with OutputAt set, written from that byte
 // of the existing output file on, without emptying it, so that runs side by side fill one file.
 struct TRunSlice {
@@ -188,7 +189,9 @@ struct TSlicePlan {
 // Does what a run does before its record loop, with the same messages (the output is created or
 // emptied), then divides the input into slices of about `sliceBytes` bytes that begin and end on
 // record boundaries, the last one taking the file's end; an empty input gives one empty slice.
-// Completed when the run would have gone on to its records.
+// A variable-length file is walked from its start for its descriptors; an input without a size
+// (a pipe) is one slice with To and Records -1. Completed when the run would have gone on to its
+// records.
 TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
                       std::string_view instructionPath, TRunHost& host, std::int64_t sliceBytes,
                       std::vector<TSlicePlan>& slices);

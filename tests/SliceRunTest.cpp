@@ -120,6 +120,119 @@ INSTANTIATE_TEST_SUITE_P(
         TSliceCase{"OnlyAPiece", "length=20\ncode=LF\n", 0, "C1 C1"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// Records after descriptor words, 1 to 40 bytes of data each (EBCDIC text, then a packed field
+// in bytes 5-8 of the longer ones), after RDWs or in blocks of `perBlock` records after BDWs;
+// the RDW of record `spoilt` (from 0; -1: none) has a segment code, which no run takes.
+TBytes VariableRecords(int count, int perBlock, int spoilt) {
+  TBytes data, block;
+  for (int n = 0; n < count; ++n) {
+    const int length = 1 + (n * 7) % 40;
+    TBytes record{0, static_cast<std::uint8_t>(length + 4), static_cast<std::uint8_t>(n == spoilt), 0};
+    for (int i = 0; i < length; ++i)
+      record.push_back(i >= 4 && i < 8 ? (i == 7 ? (n % 23 == 0 ? 0x6A : 0x6C) : 0x12) : 0xC1 + n % 9);
+    if (perBlock == 0) {
+      data.insert(data.end(), record.begin(), record.end());
+      continue;
+    }
+    block.insert(block.end(), record.begin(), record.end());
+    if ((n + 1) % perBlock == 0 || n + 1 == count) {
+      const std::size_t length = block.size() + 4;
+      const TBytes bdw{static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0, 0};
+      data.insert(data.end(), bdw.begin(), bdw.end());
+      data.insert(data.end(), block.begin(), block.end());
+      block.clear();
+    }
+  }
+  return data;
+}
+
+struct TVariableSliceCase {
+  const char* Name;
+  const char* Instructions;
+  int PerBlock;       // 0: records after RDWs alone
+  int Spoilt;         // the record whose RDW is at fault (-1: none)
+};
+
+class VariableSliceRunTest : public testing::TestWithParam<TVariableSliceCase> {};
+
+// The plan walks the descriptors: each slice starts at one (a BDW for blocks), and the slices'
+// runs in order, their parts joined, give one run's bytes, messages and counts, a descriptor at
+// fault placed by its offset in the whole file.
+TEST_P(VariableSliceRunTest, SlicesInOrderGiveOneRun) {
+  const TVariableSliceCase& c = GetParam();
+  TTempDir dir;
+  const TBytes data = VariableRecords(600, c.PerBlock, c.Spoilt);
+  const std::string input = dir.Write("in.dat", data);
+  const std::string instructions = dir.Write("inst.txt", c.Instructions);
+  TRecordingHost whole;
+  const TRunStatus wholeStatus = RunConversion(dir.Path("whole.out"), input, instructions, whole);
+  ASSERT_EQ(wholeStatus, c.Spoilt < 0 ? TRunStatus::Completed : TRunStatus::Failed);
+
+  TRecordingHost planHost;
+  std::vector<TSlicePlan> slices;
+  ASSERT_EQ(PlanSlices(dir.Path("sliced.out"), input, instructions, planHost, 2000, slices),
+            TRunStatus::Completed);
+  ASSERT_GE(slices.size(), 4u);
+  EXPECT_EQ(slices.front().From, 0);
+  EXPECT_EQ(slices.back().To, static_cast<std::int64_t>(data.size()));
+  std::vector<std::string> messages;
+  std::int64_t read = 0, written = 0;
+  TBytes joined;
+  TRunStatus status = TRunStatus::Completed;
+  for (std::size_t i = 0; i < slices.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TSlicePlan& plan = slices[i];
+    if (i > 0) {
+      EXPECT_EQ(plan.From, slices[i - 1].To);
+    }
+    EXPECT_EQ(plan.OutputAt, -1);
+    // A descriptor starts each slice: its first two bytes are a length, its next two zero.
+    ASSERT_LT(plan.From, static_cast<std::int64_t>(data.size()));
+    EXPECT_EQ(data[static_cast<std::size_t>(plan.From) + 2] | data[static_cast<std::size_t>(plan.From) + 3], 0);
+    TRecordingHost host;
+    TRunCounts counts;
+    status = RunConversion(dir.Path("part"), input, instructions, host, TRunSlice{plan.From, plan.To, -1}, counts);
+    EXPECT_EQ(counts.RecordsRead, plan.Records);
+    ASSERT_TRUE(ReachedSummary(counts));
+    messages.insert(messages.end(), host.Messages.begin(), host.Messages.end() - 1);
+    read += counts.RecordsRead;
+    written += counts.RecordsWritten;
+    const TBytes part = ReadFile(dir.Path("part"));
+    joined.insert(joined.end(), part.begin(), part.end());
+    if (i + 1 < slices.size()) {
+      ASSERT_EQ(status, TRunStatus::Completed);
+    }
+  }
+  messages.push_back(SummaryText(read, written));
+  EXPECT_EQ(status, wholeStatus);
+  EXPECT_EQ(messages, whole.Messages);
+  EXPECT_EQ(joined, ReadFile(dir.Path("whole.out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VariableSliceRunTest,
+    testing::Values(
+        TVariableSliceCase{"RdwLineEnd", "length=8\nformat=rdw\ncode=LF\n1,4,ebc,jis\n5,8,pac,string\n", 0, -1},
+        TVariableSliceCase{"RdwOutputRdws", "length=8\nformat=rdw\n1,4,ebc,jis\n5,8,pac,zone\n", 0, -1},
+        TVariableSliceCase{"RdwSelectorFaultLate", "length=8\nformat=rdw\ncode=CR,LF\nselect=1,1,c3\n5,8,pac,string\n",
+                           0, 450},
+        TVariableSliceCase{"BdwLineEnd", "length=8\nformat=bdw\ncode=LF\n1,4,ebc,jis\n5,8,pac,string\n", 7, -1},
+        TVariableSliceCase{"BdwFaultLate", "length=8\nformat=bdw\ncode=LF\n5,8,pac,string\n", 5, 400}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SliceRun, VariableFileOfOneSliceIsPlaced) {
+  TTempDir dir;
+  TRecordingHost host;
+  std::vector<TSlicePlan> slices;
+  // The records of the example: 6-byte RDW records, one slice, written at the output's start.
+  ASSERT_EQ(PlanSlices(dir.Path("out.dat"), dir.Write("in.dat", Hex("00 06 00 00 12 3C 00 06 00 00 45 6D")),
+                       dir.Write("inst.txt", "length=6\nformat=rdw\ncode=LF\n1,2,pac,string\n"), host, 1 << 20, slices),
+            TRunStatus::Completed);
+  ASSERT_EQ(slices.size(), 1u);
+  EXPECT_EQ((std::vector<std::int64_t>{slices[0].From, slices[0].To, slices[0].Records, slices[0].OutputAt}),
+            (std::vector<std::int64_t>{0, 12, 2, 0}));
+}
+
 // The loop on two threads reads and writes at offsets of its own: in a slice they count from the
 // slice's first byte and from its output place.
 TEST(SliceRun, TwoThreadsWriteWhatTheRecordByRecordLoopWrites) {

@@ -233,6 +233,34 @@ TEST(TableRun, VariableLengthRecords) {
             expected);
 }
 
+// A slice of a variable-length file starts at a descriptor the plan found: its own rows, and a
+// plan of such a file places no slice in the output, as each writes rows of its own length.
+TEST(TableRun, SliceOfVariableLengthRecordsAtADescriptor) {
+  TTempDir dir;
+  dir.Write("inst.txt", std::string("format=rdw\ncode=CR,LF\n") + Instructions);
+  // Two records of 11 bytes after their RDWs: the second starts at byte 15.
+  dir.Write("in.dat", Hex("00 0F 00 00 C1 C2 40 40 30 21 21 21 00 89 0D"
+                          "00 0F 00 00 C1 C3 40 40 30 21 21 21 00 12 3C"));
+  TTableOptions options = Options(TTableFormat::Csv);
+  options.Header = false;
+  test::TPlaceRecordingHost host;
+  TRunCounts counts;
+  EXPECT_EQ(RunTableConversion(dir.Path("out.csv"), dir.Path("in.dat"), dir.Path("inst.txt"), host, options,
+                               TRunSlice{15, -1, -1}, counts),
+            TRunStatus::Completed);
+  const TBytes output = test::ReadFile(dir.Path("out.csv"));
+  EXPECT_EQ(std::string(output.begin(), output.end()), "AC,亜,1.23\r\n");
+  EXPECT_EQ(counts.RecordsRead, 1);
+  std::vector<TSlicePlan> slices;
+  ASSERT_EQ(PlanTableSlices(dir.Path("plan.csv"), dir.Path("in.dat"), dir.Path("inst.txt"), host, options, 15,
+                            slices),
+            TRunStatus::Completed);
+  ASSERT_EQ(slices.size(), 2u);
+  EXPECT_EQ((std::vector<std::int64_t>{slices[1].From, slices[1].To, slices[1].Records, slices[1].OutputAt}),
+            (std::vector<std::int64_t>{15, 30, 1, -1}));
+  EXPECT_EQ(slices[0].OutputAt, -1);
+}
+
 // Records after descriptor words of up to 9,000 bytes, many longer than a block of 4,096: one
 // thread and two write the same rows, one per record, each holding the bytes its record has.
 TEST(TableRun, LongVariableRecordsAcrossBlocks) {

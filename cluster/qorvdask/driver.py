@@ -1,19 +1,19 @@
-"""qorv-dask's run: the plan, one Dask task per slice, the slices' messages shown in order, the
-output joined or cut, the summary and the exit status of one run."""
+"""qorv-dask's run: the plan, one Dask task per slice, the slices' messages shown and their output
+put in place in slice order, the summary and the exit status of one run. Nothing waits without a
+bound: the cluster's start, the connection and the workers within --timeout, and a stop signal
+(SIGTERM, SIGINT, SIGHUP) ends the run within seconds at any moment."""
 import argparse
-import contextlib
-import logging
 import os
-import secrets
-import signal
 import stat
 import sys
-import warnings
 
-from qorvdask import output, task
-from qorvdask.outcome import WRITE_FAILED, Outcome
+from qorvdask.clusters import ClusterFailed, LocalProcesses, connect
+from qorvdask.outcome import STOPPED, Outcome
 from qorvdask.plan import plan_slices
-from qorvdask.progress import ProgressBar
+from qorvdask.program import NOT_FOUND, find_program
+from qorvdask.slices import SliceRun
+from qorvdask.stop import StopSignals, Stopped, TimedOut
+from qorvdask.table import table_options
 
 
 def parse_arguments(argv):
@@ -27,6 +27,9 @@ def parse_arguments(argv):
                         help="worker processes of the local cluster (default: the number of cores)")
     parser.add_argument("--slice-mib", metavar="M", type=float, default=256.0,
                         help="about how many MiB of input each slice holds (default: 256)")
+    parser.add_argument("--timeout", metavar="SECONDS", type=float, default=60.0,
+                        help="how long to wait for the cluster to start, the scheduler to answer "
+                             "and a worker to come (default: 60)")
     parser.add_argument("--table", choices=["csv", "tsv", "jsonl"],
                         help="write a table of the fields of --map, as qorv-convert --table does")
     parser.add_argument("--map", metavar="MAP", help="the field map of the table's columns")
@@ -45,29 +48,11 @@ def parse_arguments(argv):
         parser.error("--workers must be at least 1")
     if args.slice_mib <= 0:
         parser.error("--slice-mib must be more than 0")
+    if args.timeout <= 0:
+        parser.error("--timeout must be more than 0")
     if args.table is None and (args.map or args.trim or args.encoding or args.no_header or args.json_numbers):
         parser.error("--map, --trim, --encoding, --no-header and --json-numbers go with --table")
     return args
-
-
-def table_options(args, first=True):
-    """The options of qorv-convert that make a table; a slice after the first writes neither the
-    header line nor the byte order mark, which the first slice's part holds."""
-    if args.table is None:
-        return []
-    options = ["--table", args.table, "--map", args.map or ""]
-    if args.trim:
-        options += ["--trim", args.trim]
-    encoding = args.encoding
-    if encoding == "utf-8-bom" and not first:
-        encoding = "utf-8"
-    if encoding:
-        options += ["--encoding", encoding]
-    if args.no_header or not first:
-        options += ["--no-header"]
-    if args.json_numbers:
-        options += ["--json-numbers", args.json_numbers]
-    return options
 
 
 def _sliceable(path):
@@ -81,9 +66,9 @@ def _sliceable(path):
 
 
 def _quiet_standard_error():
-    """From here to the process's end, standard error of this process and of the local cluster's
-    workers goes nowhere, so that only the run's messages reach the user (what the cluster logs
-    while it closes, after the summary, too); they go to the stream returned."""
+    """From here to the process's end, standard error of this process goes nowhere, so that only
+    the run's messages reach the user (what the Dask client logs, too); they go to the stream
+    returned."""
     saved = os.dup(2)
     nowhere = os.open(os.devnull, os.O_WRONLY)
     os.dup2(nowhere, 2)
@@ -91,154 +76,67 @@ def _quiet_standard_error():
     return os.fdopen(saved, "wb", buffering=0)
 
 
-@contextlib.contextmanager
-def _client(args):
-    from distributed import Client, LocalCluster
-    logging.getLogger("distributed").setLevel(logging.CRITICAL)
-    warnings.filterwarnings("ignore")
-    if args.scheduler:
-        with Client(args.scheduler) as client:
-            yield client
-        return
-    with LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
-                      dashboard_address=None, silence_logs=logging.CRITICAL) as cluster:
-        with Client(cluster) as client:
-            yield client
-
-
-class _Stop(Exception):
-    """SIGTERM, taken as an interrupt so that every part file is still removed."""
-
-
-def _stop_on_term(signum, frame):
-    raise _Stop()
-
-
-def main(argv):
+def main(argv, script_path=None):
     args = parse_arguments(argv)
-    program = os.environ.get("QORV_CONVERT", "qorv-convert")
+    program = find_program(script_path or sys.argv[0])
+    if program is None:
+        sys.stderr.write(NOT_FOUND)
+        return 1
     paths = [args.instructions, args.input, args.output]
-    if args.to_host:
-        os.execvp(program, [program, "--to-host"] + paths)
-    if not (_sliceable(args.input) and _sliceable(args.output)):
-        os.execvp(program, [program] + table_options(args) + paths)
+    # The run back to the host is one run: the lines of a PC file are not sliced.
+    if args.to_host or not (_sliceable(args.input) and _sliceable(args.output)):
+        command = ["--to-host"] if args.to_host else table_options(args)
+        try:
+            os.execvp(program.local, [program.local] + command + paths)
+        except OSError as error:
+            sys.stderr.write(f"qorv-dask: cannot run {program.local}: {error.strerror}\n")
+            return 1
 
-    plan = plan_slices(program, *paths, max(1, int(args.slice_mib * (1 << 20))), table_options(args))
-    sys.stderr.buffer.write(plan.messages)
-    sys.stderr.flush()
+    stop = StopSignals()
+    messages = _quiet_standard_error()
+    # The local cluster comes up while the plan is made.
+    local = None if args.scheduler else LocalProcesses(args.workers)
+    try:
+        return _run(args, program, stop, messages, local)
+    except Exception as error:  # the last word on anything unforeseen: one line, no traceback
+        messages.write(f"qorv-dask: {type(error).__name__}: {error}\n".encode())
+        return 1
+    finally:
+        if local is not None:
+            local.end()
+
+
+def _run(args, program, stop, messages, local):
+    try:
+        plan = plan_slices(program.local, args.instructions, args.input, args.output,
+                           max(1, int(args.slice_mib * (1 << 20))), stop, table_options(args))
+    except Stopped:
+        # Stopped before a record was read: nothing is written, as a run stopped there.
+        messages.write(STOPPED + Outcome(b"").summary())
+        return 1
+    except OSError as error:
+        messages.write(f"qorv-dask: cannot run {program.local}: {error.strerror}\n".encode())
+        return 1
+    messages.write(plan.messages)
     if plan.status != 0:
         return plan.status
     # The output holds nothing but what the slices write, whatever the plan left in it.
     os.truncate(args.output, 0)
-    signal.signal(signal.SIGTERM, _stop_on_term)
-    messages = _quiet_standard_error()
+    run = SliceRun(args, program.workers, plan, stop, messages)
     try:
-        return _run(args, program, plan, messages)
-    except (KeyboardInterrupt, _Stop):
-        return 130
-    except Exception as error:  # the cluster itself failed: no run to speak of
-        messages.write(f"qorv-dask: {error}\n".encode())
-        return 1
-
-
-def _run(args, program, plan, messages):
-    slices = plan.slices
-    direct = all(piece.output_at is not None for piece in slices)
-    parts = [] if direct else output.part_paths(args.output, len(slices))
-    outcome = Outcome(plan.messages)
-    progress = ProgressBar(messages, sum(max(0, piece.records) for piece in slices))
-    stop_name = f"qorv-stop-{secrets.token_hex(8)}"
-    try:
-        with _client(args) as client:
-            import cloudpickle
-            from distributed import Event, wait
-            # Workers need nothing of this driver but the task's code, sent by value.
-            cloudpickle.register_pickle_by_value(task)
-            stop = Event(stop_name, client=client)
-            futures = {}
-            try:
-                for piece in slices:
-                    target = args.output if direct else parts[piece.index]
-                    future = client.submit(task.convert_slice, program, args.instructions, args.input,
-                                           target, piece.first, piece.last, piece.output_at, stop_name,
-                                           table_options(args, piece.index == 0),
-                                           key=f"qorv-slice-{stop_name}-{piece.index}",
-                                           priority=-piece.index, pure=False)
-                    futures[future] = piece.index
-                progress.show(0)
-                ending = _show_in_order(futures, slices, outcome, progress, messages, stop)
-            except (KeyboardInterrupt, _Stop):
-                # Interrupted: the slices still running on the cluster's workers end before their
-                # part files are removed (those not started see the stop and do nothing); a second
-                # interrupt does not wait.
-                progress.clear()
-                stop.set()
-                wait(list(futures))
-                raise
-            # Slices still running finish (those not started see the stop and do nothing) before
-            # the output is cut or joined.
-            wait(list(futures))
-            stop.clear()
-        return _finish(args, slices, parts, ending, outcome, messages)
+        client = _client(args, stop, local)
+        return run.go(client, local)
+    except (Stopped, TimedOut, ClusterFailed) as error:
+        return run.end_early(error, local)
     finally:
-        output.remove_parts(parts)
+        run.remove_parts()
 
 
-def _show_in_order(futures, slices, outcome, progress, messages, stop):
-    """Shows each slice's messages once every slice before it has been shown; returns the slice
-    that ended the run and how (None, None when every slice finished)."""
-    results = {}
-    shown = 0
-    done = 0
-    for future in _as_completed(futures):
-        index = futures[future]
-        try:
-            results[index] = future.result()
-        except Exception as error:  # the task itself failed (no qorv-convert on a worker, ...)
-            results[index] = {"error": f"{type(error).__name__}: {error}"}
-        done += max(0, slices[index].records)
-        progress.show(done)
-        while shown in results:
-            result = results[shown]
-            progress.clear()
-            if "error" in result:
-                messages.write(f"qorv-dask: slice {shown + 1}: {result['error']}\n".encode())
-                stop.set()
-                return shown, {"end": "error"}
-            counts = task.read_counts(result["counts"])
-            end = counts.get("end", "crashed")
-            messages.write(outcome.messages_of(result["messages"], end))
-            outcome.add(counts)
-            if end != "finished":
-                stop.set()
-                return shown, counts
-            # A slice that finished but exited 1 (a warning it was asked to treat as an error)
-            # makes the run exit 1 too.
-            outcome.failed = outcome.failed or result["status"] != 0
-            shown += 1
-            progress.show(done)
-    progress.clear()
-    return None, None
-
-
-def _as_completed(futures):
-    from distributed import as_completed
-    return as_completed(list(futures))
-
-
-def _finish(args, slices, parts, ending, outcome, messages):
-    stopped, counts = ending
-    last = len(slices) - 1 if stopped is None else stopped
-    if parts:
-        if not output.join_parts(args.output, [p for p in parts[:last + 1] if os.path.exists(p)]):
-            messages.write(WRITE_FAILED)
-            return 1
-    elif stopped is not None:
-        output.cut_output(args.output, slices[stopped].output_at + counts.get("bytes", 0))
-    if stopped is None:
-        messages.write(outcome.summary())
-        return 1 if outcome.failed else 0
-    end = counts.get("end")
-    if end == "read-failed" or (end == "first-read-failed" and stopped > 0):
-        messages.write(outcome.summary())
-    return 1
+def _client(args, stop, local):
+    if local is None:
+        return connect(args.scheduler, args.timeout, stop)
+    try:
+        address = local.address(args.timeout, stop)
+    except TimedOut:
+        raise ClusterFailed(f"the local Dask cluster did not start within {args.timeout:g} seconds")
+    return connect(address, args.timeout, stop)

@@ -6,6 +6,10 @@ import re
 # The output could not be written: the run's own text, for a join that fails (a full disk).
 # qorv-convert shows the same text; a test holds the two together.
 WRITE_FAILED = "出力ファイルに書き込めませんでした。\n".encode()
+# A run ended by a stop signal: the run's own text, before the summary.
+STOPPED = "変換を中止しました。\n".encode()
+# The summary, in the run's words around the two counts.
+SUMMARY = ("入力レコードは ".encode(), "件，出力レコードは ".encode(), "件でした。".encode())
 
 # A summary line holds two counts and no other digit.
 _SUMMARY = re.compile(rb"(\D*)\d+(\D*)\d+(\D*)")
@@ -38,7 +42,5 @@ class Outcome:
 
     def summary(self):
         """The summary of the whole run, in the words of the slices' own summaries."""
-        if self.summary_pattern is None:
-            return b""
-        head, middle, tail = self.summary_pattern.groups()
+        head, middle, tail = SUMMARY if self.summary_pattern is None else self.summary_pattern.groups()
         return head + str(self.read).encode() + middle + str(self.written).encode() + tail + b"\n"

@@ -33,6 +33,11 @@ def records(count, fault_every=0, tail=b""):
     return b"".join(record(n, fault_every) for n in range(count)) + tail
 
 
+def summary_of(messages):
+    """The last line of a run's messages, its summary."""
+    return messages.decode().splitlines(keepends=True)[-1]
+
+
 def same_as_one_run(runs, instructions, data, **options):
     one = runs.one_run(instructions, data)
     dask = runs.dask(instructions, data, **options)
@@ -68,6 +73,64 @@ def test_slices_give_one_run(runs, name):
     assert status == (1 if partial else 0)
     assert ("変換しません。\n".encode() in messages) == partial
     assert messages.endswith("でした。\n".encode())
+
+
+def descriptor_records(count, spoilt=-1):
+    """Records after RDWs, 1 to 30 bytes of data each: EBCDIC text, a packed field in bytes 5-8
+    of the longer ones (with a bad sign now and then); the RDW of record `spoilt` is at fault."""
+    described = []
+    for n in range(count):
+        data = bytes([0xC1 + n % 9] * min(4, 1 + n % 30))
+        if n % 30 >= 8:
+            data += bytes.fromhex("0012345c" if n % 53 else "0012345a") + bytes([0xE2] * (n % 30 - 8))
+        described.append(bytes([0, len(data) + 4, 1 if n == spoilt else 0, 0]) + data)
+    return described
+
+
+def blocks(described, per_block):
+    """The records in blocks of `per_block`, each after its BDW."""
+    data = b""
+    for start in range(0, len(described), per_block):
+        block = b"".join(described[start:start + per_block])
+        data += (len(block) + 4).to_bytes(2, "big") + b"\0\0" + block
+    return data
+
+
+VARIABLE_LAYOUT = "length=8\nformat={form}\n{line_end}{select}1,4,ebc,jis\n5,8,pac,string\n"
+# 3000 records of about 20 bytes are some 60 KB: slices of about 8 KiB make several of them.
+VARIABLE_CASES = {
+    "Rdw": ("rdw", "code=LF\n", "", b"".join(descriptor_records(3000))),
+    "RdwOutputRdws": ("rdw", "", "", b"".join(descriptor_records(3000))),
+    "RdwSelectorFaultLate": ("rdw", "code=CR,LF\n", "select=1,1,c3\n", b"".join(descriptor_records(3000, 2500))),
+    "Bdw": ("bdw", "code=LF\n", "", blocks(descriptor_records(3000), 37)),
+    "BdwSelectorFaultLate": ("bdw", "code=LF\n", "select=1,1,c3\n", blocks(descriptor_records(3000, 2200), 20)),
+    # The example of a user's report: two records, one slice.
+    "TwoRecords": ("rdw", "code=LF\n", "", bytes.fromhex("0006 0000 123C 0006 0000 456D")),
+}
+
+
+@pytest.mark.parametrize("name", VARIABLE_CASES)
+def test_variable_length_files_give_one_run(runs, name):
+    form, line_end, select, data = VARIABLE_CASES[name]
+    layout = VARIABLE_LAYOUT.format(form=form, line_end=line_end, select=select)
+    if name == "TwoRecords":
+        layout = "length=6\nformat=rdw\ncode=LF\n1,2,pac,string\n"
+    instructions = runs.write("inst.txt", layout)
+    status, messages, output = same_as_one_run(runs, instructions, runs.write("in.dat", data),
+                                               slice_mib=8 / 1024)
+    assert status == (1 if "Fault" in name else 0)
+    if name == "TwoRecords":
+        assert output == b"0123\n-456\n"
+    # The plan gives the slices' real bounds and records, each slice at a descriptor.
+    plan = subprocess.run([runs.program, "--plan-slices", str(8 * 1024), instructions, runs.folder / "in.dat",
+                           runs.folder / "plan.out"], capture_output=True, check=True).stdout.decode()
+    lines = [line.split() for line in plan.splitlines()]
+    assert all("-" not in line[:3] for line in lines)
+    assert int(lines[-1][1]) == len(data)
+    assert (len(lines) > 1) == (name != "TwoRecords")
+    assert all(int(line[0]) == int(before[1]) for before, line in zip(lines, lines[1:]))
+    read = int(summary_of(messages).split("件")[0].split()[-1])
+    assert sum(int(line[2]) for line in lines) == read
 
 
 def test_local_cluster_of_its_own(runs):
@@ -154,9 +217,13 @@ def test_terminated_run_leaves_no_part_file(runs):
     while not started.exists() and time.monotonic() < deadline:
         time.sleep(0.05)
     time.sleep(0.5)  # the first slices' qorv-convert have created their part files
+    # The slices write into a folder of the run's own that no other user can enter.
+    folders = [p for p in runs.folder.iterdir() if ".qorv-parts-" in p.name]
+    assert len(folders) == 1 and stat.S_IMODE(folders[0].lstat().st_mode) == 0o700
     dask.send_signal(signal.SIGTERM)
-    dask.communicate(timeout=120)
-    assert dask.returncode == 130
+    _, messages = dask.communicate(timeout=120)
+    assert dask.returncode == 1
+    assert messages.decode().endswith("変換を中止しました。\n" + summary_of(messages))
     # Slices that were running end within their second and may write their parts after the
     # driver's end; none is left once they have.
     time.sleep(2)
@@ -220,6 +287,34 @@ def test_table_map_refused_before_the_output_is_touched(runs):
     assert dask.returncode == 1
     assert dask.stderr.decode() == "フィールド対応表の 3 行目（P）の数値項目が、変換範囲と一致しません。\n"
     assert (runs.folder / "dask.out").read_bytes() == b"keep me\n"
+
+
+# The fields of VARIABLE_LAYOUT's records as a field map; the shorter records hold no number.
+VARIABLE_TABLE_MAP = ("field,input_start,input_end,output_start,output_end,code,target,decimals\n"
+                      "T,1,4,1,4,ebc,jis,\nP,5,8,5,12,pac,string,2\n")
+
+
+@pytest.mark.parametrize("name", ["Rdw", "Bdw", "RdwSelectorFaultLate"])
+@pytest.mark.parametrize("table", ["csv", "jsonl"])
+def test_table_of_variable_length_slices_gives_one_run(runs, name, table):
+    """Slices cut at descriptors write their rows into part files: the table of one run, the
+    header once, a descriptor at fault reported where one run reports it."""
+    form, line_end, select, data = VARIABLE_CASES[name]
+    instructions = runs.write("inst.txt", VARIABLE_LAYOUT.format(form=form, line_end=line_end, select=select))
+    data = runs.write("in.dat", data)
+    options = ["--table", table, "--map", str(runs.write("map.csv", VARIABLE_TABLE_MAP))]
+    plan = subprocess.run([runs.program, *options, "--plan-slices", str(8 * 1024), instructions, data,
+                           runs.folder / "plan.out"], capture_output=True, check=True)
+    assert len(plan.stdout.splitlines()) > 3
+    one = subprocess.run([runs.program, *options, instructions, data, runs.folder / "one.out"],
+                         capture_output=True, check=False)
+    command, env = runs.dask_command(instructions, data, slice_mib=8 / 1024)
+    command[2:2] = options
+    dask = subprocess.run(command, capture_output=True, env=env, check=False)
+    assert dask.returncode == one.returncode == (1 if "Fault" in name else 0)
+    assert dask.stderr.decode() == one.stderr.decode()
+    assert (runs.folder / "dask.out").read_bytes() == (runs.folder / "one.out").read_bytes()
+    assert runs.leftovers() == []
 
 
 def test_to_host_is_one_qorv_convert_run(runs):

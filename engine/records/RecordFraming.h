@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "Limits.h"
@@ -83,6 +84,9 @@ class TDescriptorWalker {
   // After Fault: the 0-based file offset of the descriptor at fault (or of the first of the 1
   // to 3 bytes too few for one).
   std::int64_t FaultOffset() const { return Fault_; }
+  // Whether Position() is between blocks (always, for records without blocks): a walker started
+  // there walks on as this one does.
+  bool BetweenBlocks() const { return !Blocked || Position_ == BlockEnd; }
 
  private:
   TFrameStep NextCarefully(const std::uint8_t* bytes, std::int64_t base, std::size_t size, bool atEnd,
@@ -100,8 +104,9 @@ class TDescriptorWalker {
 
 // The record boundaries of a file that can be read at any offset (a regular file), without
 // converting anything: walks its descriptors from `offset` (a descriptor's, a BDW's for 'b'),
-// reading a chunk at a time, and calls onRecord(const TFrame&) for each record in file order until
-// it returns false. Returns how the walk ended: Record when onRecord stopped it, End at the end of
+// reading a chunk at a time, and calls onRecord(const TFrame&), or onRecord(const TFrame&, const
+// TDescriptorWalker&) to see where the walk stands, for each record in file order until it
+// returns false. Returns how the walk ended: Record when onRecord stopped it, End at the end of
 // the file, Fault with `faultOffset` set, NeedMore when a read failed.
 template <typename TOnRecord>
 TFrameStep WalkDescriptors(const TInputFile& input, char format, std::int64_t offset, TOnRecord onRecord,
@@ -114,7 +119,12 @@ TFrameStep WalkDescriptors(const TInputFile& input, char format, std::int64_t of
     TFrame frame;
     const TFrameStep step = walker.Next(held.data(), base, held.size(), atEnd, frame);
     if (step == TFrameStep::Record) {
-      if (!onRecord(frame)) return step;
+      bool more;
+      if constexpr (std::is_invocable_v<TOnRecord&, const TFrame&, const TDescriptorWalker&>)
+        more = onRecord(frame, static_cast<const TDescriptorWalker&>(walker));
+      else
+        more = onRecord(frame);
+      if (!more) return step;
       continue;
     }
     if (step == TFrameStep::Fault) faultOffset = walker.FaultOffset();

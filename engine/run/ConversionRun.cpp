@@ -10,6 +10,7 @@
 #include "files/FileIO.h"
 #include "instructions/RecordRules.h"
 #include "records/BlockPlan.h"
+#include "records/RecordFraming.h"
 #include "records/RecordLoops.h"
 #include "table/TableRun.h"
 
@@ -108,12 +109,36 @@ bool OpenRun(std::string_view outputPath, std::string_view inputPath,
     run.Table = std::make_unique<TTableRun>(*settings.Table);
     if (!run.Table->Prepare(*run.Instructions, host)) return false;
   }
-  // Records after descriptor words are sliced only whole: their boundaries are not yet planned.
+  // Records after descriptor words start a slice at a descriptor (a BDW, for blocks) that the
+  // plan found; only the walk from the file's start can tell one, so it is taken as given.
   const bool variable = IsVariableLength(*run.Instructions);
-  if (slice.From < 0 || slice.From % run.Instructions->RecordLength != 0 ||
-      (variable && (slice.From != 0 || slice.To >= 0)))
+  if (slice.From < 0 || (!variable && slice.From % run.Instructions->RecordLength != 0))
     return host.ShowRunMessage(MsgSliceOffRecordBoundary), false;
   return true;
+}
+
+// Slices of a variable-length file: its descriptors walked from the start, a slice cut after the
+// record that brings it to `sliceBytes` or more, where a block ends for blocks. The last slice
+// takes the rest of the file, a descriptor at fault or a failed read with it, for its own run to
+// meet. Only a file of one slice knows its output's place (with `placed`: every record written,
+// not as a table's rows): the records' output lengths vary.
+void PlanVariableSlices(const TInputFile& input, const TConvInstructions& instructions, bool placed,
+                        std::int64_t sliceBytes, std::vector<TSlicePlan>& slices) {
+  std::int64_t from = 0, records = 0, faultOffset = -1;
+  WalkDescriptors(input, instructions.RecordFormat, 0,
+                  [&](const TFrame&, const TDescriptorWalker& walker) {
+                    ++records;
+                    if (walker.BetweenBlocks() && walker.Position() - from >= sliceBytes) {
+                      slices.push_back({from, walker.Position(), records, -1});
+                      from = walker.Position();
+                      records = 0;
+                    }
+                    return true;
+                  },
+                  faultOffset);
+  const std::int64_t size = input.Size();
+  if (slices.empty() || from < size) slices.push_back({from, size, records, -1});
+  if (slices.size() == 1 && placed) slices.front().OutputAt = 0;
 }
 
 }  // namespace
@@ -188,13 +213,16 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
   counts.End = loop.End == TLoopEnd::Finished ? TRunEnd::Finished : TRunEnd::LaterReadFailed;
   if (loop.End == TLoopEnd::LaterReadFailed) host.ShowRunMessage(MsgInputReadFailed);
   if (loop.End == TLoopEnd::FramingFault) {
+    // The loop counts offsets from the slice's first byte; the message, from the file's. The
+    // records before a slice of a variable-length file are not counted: its place has none.
     TMessagePlace place;
     place.Kind = TPlaceKind::Framing;
-    place.Record = loop.RecordsRead + 1;
-    place.Offset = loop.FaultOffset;
-    host.ShowPlacedMessage(FramingFaultText(loop.FaultOffset), place);
+    place.Record = slice.From == 0 || !IsVariableLength(instructions) ? loop.RecordsRead + 1 : 0;
+    place.Offset = slice.From + loop.FaultOffset;
+    host.ShowPlacedMessage(FramingFaultText(place.Offset), place);
   }
-  if (run.Table != nullptr) run.Table->ShowFaults(host, slice.From / instructions.RecordLength);
+  if (run.Table != nullptr)
+    run.Table->ShowFaults(host, IsVariableLength(instructions) ? 0 : slice.From / instructions.RecordLength);
   // A stopped run leaves the progress where the stop found it.
   if (loop.End == TLoopEnd::Stopped)
     host.ShowRunMessage(MsgRunStopped);
@@ -263,10 +291,14 @@ TRunStatus PlanSlices(std::string_view outputPath, std::string_view inputPath,
   if (!run.Output.Empty()) return host.ShowRunMessage(MsgOutputWriteFailed), TRunStatus::Failed;
   const TConvInstructions& instructions = *run.Instructions;
   const std::int64_t recordLength = instructions.RecordLength;
-  // Input without a size (a pipe), and records after descriptor words, are one slice, read to
-  // the end.
-  if (!run.Input.Seekable() || IsVariableLength(instructions)) {
+  // Input without a size (a pipe) is one slice, read to the end.
+  if (!run.Input.Seekable()) {
     slices.push_back({0, -1, -1, IsSelective(instructions) || run.Table != nullptr ? -1 : 0});
+    return TRunStatus::Completed;
+  }
+  if (IsVariableLength(instructions)) {
+    PlanVariableSlices(run.Input, instructions, !IsSelective(instructions) && run.Table == nullptr, sliceBytes,
+                       slices);
     return TRunStatus::Completed;
   }
   auto plan = std::make_unique<TBlockPlan>();
