@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bytes per second of the range converters on one record buffer, and of the segment loops of
 // every kernel level on a batch of records, apart from any file I/O.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-window-run INSTRUCTION_FILE INPUT_FILE OUTPUT_FILE RUNS: the benchmark's "window run". Opens
 // the main window without a display, chooses the two files in its lists as a user would, types
 // the output path and presses Execute, closing each message box as soon as it shows. After one

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Times qorv-dask with a local cluster of 2 worker processes next to qorv-convert, on a 1 GiB
 text workload (text.dat of make-data.py, repeated to 1 GiB of whole records) and the copybook
 record workload, and prints the rows and the cluster's start-up apart: the qorv-dask rows run on

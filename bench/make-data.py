@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the benchmark's synthetic data and instruction files into a folder.
 
 make-data.py FOLDER SIZE_MIB

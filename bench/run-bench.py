@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Times qorv-convert and its peers on the data of make-data.py, all in one run, and prints one
 table: MB/s of input (median of the runs), the time against cp, against the copy of the
 workload's own output (`cat OUT > COPY`: a run cannot take less than writing its output) and

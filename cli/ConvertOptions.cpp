@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Options and paths of qorv-convert.
 
 #include "ConvertOptions.h"

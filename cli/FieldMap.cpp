@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the field map of qorv-copybook.
 
 #include "FieldMap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The field map that qorv-copybook writes beside its instruction file: the name of each field and
 // the input columns it takes, to name the range of a message.
 #pragma once

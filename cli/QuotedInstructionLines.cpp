@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the lines of an instruction file for the report.
 
 #include "QuotedInstructionLines.h"

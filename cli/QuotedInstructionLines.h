@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text of the lines of an instruction file that a report row quotes: read as the run reads
 // the file, and no further, so that the report holds no more of it in memory than the run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The report's rows, the counts of faults and the table of a check.
 
 #include "RunAccount.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An account of a run for qorv-convert: every message passed on to the host that shows it, and
 // written with its place as a row of the report (--report), the faults counted by range and
 // message for the table of a check (--check) and for --strict.

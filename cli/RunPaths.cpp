@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Telling the files of a run apart.
 
 #include "RunPaths.h"

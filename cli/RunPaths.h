@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The files of one qorv-convert run, told apart before anything is written: a file the run writes
 // must be none of the files it reads, and none of the others it writes.
 #pragma once

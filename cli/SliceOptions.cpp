@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the slice options and writing what a slice and a plan give back.
 
 #include "SliceOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The options of qorv-convert that convert one slice of a file, for a driver that spreads a file
 // over many runs, and the plan of a file's slices: read, and their results written for the driver.
 #pragma once

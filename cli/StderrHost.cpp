@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Messages and progress of a command-line run on standard error.
 
 #include "StderrHost.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line's host: each message as one UTF-8 line on standard error, and a progress bar
 // drawn only when standard error is a terminal.
 #pragma once

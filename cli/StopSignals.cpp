@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stop signals of qorv-convert.
 
 #include "StopSignals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-convert: one conversion run from the command line.
 
 #include <cstdio>

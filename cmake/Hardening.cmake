@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Debian's hardening flags on a release build (the one the packages are made from): dpkg-buildflags
 # with hardening=+all gives the fortified C library calls (_FORTIFY_SOURCE=2), the stack protector
 # and the format checks for the compiler, and -z relro -z now for the linker; the programs are

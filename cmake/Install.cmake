@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # What `cmake --install` puts where: the programs, the desktop entry and its icons, the manual
 # pages, the documentation with the sample to try, and the files Debian asks of a package (its
 # copyright, and its changelog compressed as Debian installs it); qorv-dask, its package and its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The Debian packages: `cpack` in a build configured with CMAKE_INSTALL_PREFIX=/usr writes
 # qorv_VERSION_ARCH.deb, its dependencies found from the programs' shared libraries, and
 # qorv-dask_VERSION_all.deb, the cluster driver. The driver is a package of its own, not a

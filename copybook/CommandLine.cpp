@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Options with their values (as "--name VALUE" or "--name=VALUE"), flags and the one copybook.
 
 #include "CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stages in order, each refusal stopping the run before the next stage.
 
 #include "Copybook.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-copybook's library face: a COBOL copybook in, an instruction file for qorv and a field map
 // out. The stages (source form, tokens, entries, item tree, layout, writer) have headers of their
 // own; this runs them in order and stops at the first stage that refuses.

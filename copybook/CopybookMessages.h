@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every text qorv-copybook shows its user, in one place, as whole UTF-8 sentences. Texts that name
 // an item, a word or a number are built by the small functions below.
 #pragma once

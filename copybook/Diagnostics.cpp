@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Messages as the lines that go to standard error.
 
 #include "Diagnostics.h"

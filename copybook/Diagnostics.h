@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a copybook run tells its user: errors refuse the copybook, warnings and notes do not. Each
 // message carries the copybook line it is about, or 0 when it is about no one line.
 #pragma once

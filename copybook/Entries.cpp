@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Data description entries: level number, data name and clauses, each clause once.
 
 #include "Entries.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The third stage: tokens into data description entries, one per level number, with the clauses
 // that decide the layout. Levels 66 and 88, VALUE, JUSTIFIED, BLANK WHEN ZERO, INDEXED BY and KEY
 // are read and left out; COPY and REPLACE are refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Conversion lines, merged where the converted bytes run on, and the CSV field map.
 
 #include "InstructionWriter.h"

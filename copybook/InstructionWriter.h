@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The last stage: the fields of a layout into the instruction file (one conversion line per
 // number, one per run of adjacent text or DBCS fields) and the field map that says where each
 // named field lands in the output record.

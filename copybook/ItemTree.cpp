@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Records, the item tree by level numbers, REDEFINES targets, and the kind and size of each
 // elementary item.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fourth stage: the entries of one record into a tree of items, with the usage, sign and
 // synchronization that groups pass down, each elementary item classified by how it converts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Offsets as IBM compilers give them: items follow one another, a redefinition starts where the
 // item it redefines starts, a synchronized binary item gets slack bytes before it up to its
 // boundary counted from the record's start, and each occurrence of a table that holds such items

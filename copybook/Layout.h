@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fifth stage: sizes and offsets of the record's items (OCCURS, REDEFINES, the slack bytes of
 // SYNCHRONIZED items), the choice among redefinitions, and the record as a list of elementary
 // fields in column order.

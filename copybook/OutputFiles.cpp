@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the copybook and replacing the output files whole.
 
 #include "OutputFiles.h"

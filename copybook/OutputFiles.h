@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The files qorv-copybook reads and writes: a copybook read whole, and output files that change
 // only when all of their new text is written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Picture symbols with their repeat counts, the class they make and the positions they take.
 
 #include "Picture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PICTURE character strings: the class of the item and its size in character positions.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Encodings of copybook sources: detection, columns, and Shift_JIS into UTF-8 through the C
 // library's converter (part of every system's C library, so the tool needs nothing more).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character encoding of a copybook kept on a PC: UTF-8, Shift_JIS or plain ASCII. Columns of
 // the fixed form count characters in UTF-8 (a full-width character is one column, as editors
 // number them) and bytes in Shift_JIS (where a byte is a display column); everything after the

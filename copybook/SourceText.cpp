@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fixed and free source form: columns, comment lines, continuation of words and literals.
 
 #include "SourceText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The first stage of the copybook reader: source lines into one logical text. Fixed form keeps
 // columns 8 to 72, drops comment and debugging lines and joins continuation lines; free form keeps
 // whole lines. "*>" starts a comment to the end of the line in both forms.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Words, literals and separator periods with the source line of each.
 
 #include "Tokens.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The second stage: the logical text into words, literals and separator periods. A word is any run
 // of characters up to white space, a quote, or a period, comma or semicolon that a space follows;
 // so a picture string such as "ZZ,ZZ9.99" stays one word.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-copybook: a COBOL copybook into a qorv instruction file and a field map.
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The code names of conversion lines, compared as whole, case-sensitive texts.
 #pragma once
 

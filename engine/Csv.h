@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // CSV fields as the report of qorv-convert, the table of its --check, the field map of
 // qorv-copybook and the tables of qorv-convert --table write them (TSV the same way with a tab
 // between fields), and as qorv-convert reads that map back: one rule for all of them. A field is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The conversion engine's public face: instruction types, the host interface and the entry points.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The columns of the field map that qorv-copybook writes beside its instruction file, as it writes
 // them and as qorv-convert finds them by name to name the range of a message.
 #pragma once

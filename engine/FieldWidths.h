@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bytes a field writes, by its code names: the same for every content of the field, so that
 // the checks, the layout of a run and the copybook tool's map count them alike.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instruction file's lines as a text-mode read gives them: the first 0x1A ends the file,
 // carriage returns are dropped and not counted, a line feed ends a line. The engine's reader and
 // the report of qorv-convert, which quotes a line by its number, count lines by these rules.

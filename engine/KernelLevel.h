@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instruction-set levels of the vector loops: which one the processor has, which one a run
 // uses, and how a lower one is forced.
 #pragma once

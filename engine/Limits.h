@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The limits of an instruction file and of a record, in one place for the engine, the copybook
 // tool and the command line.
 #pragma once

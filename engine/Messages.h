@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every text the engine shows its user, in one place, as whole UTF-8 sentences.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a host asks for a run beyond the instruction file: the loop that converts, its threads and
 // chunks, a check without an output, an open that never waits, and a table in place of the records.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whether two paths lead to one file, for the tools that refuse to write over one of their inputs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run that writes a table (CSV, TSV or JSON Lines, in Unicode) in place of fixed-width records:
 // the same run, each kept record's converted output cut into the fields of a field map.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run back to the host: PC records, as a run into the PC writes them, turned into the host
 // records they came from, by the same instruction file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Arbitrary bytes as a copybook: the reader never crashes, and every instruction file it writes is
 // one that the engine's own reader and checks accept, with a field map that stays inside the record.
 // The first byte picks the options (source form, codes, line end, a --redefines name); the rest is

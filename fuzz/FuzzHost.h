@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A host for fuzzing: keeps the messages and progress, and checks what a host may rely on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Arbitrary bytes as an instruction file, through the reader and the checks. When the checks pass,
 // what the record loop relies on must hold, or the target aborts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Arbitrary bytes split into an instruction file and input data, run as a whole conversion. The
 // first byte gives the share of the instruction file. The run must end with its summary or a
 // message, never write more than its instructions allow, and keep its counts straight; and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Arbitrary bytes as a PC file, read back to the host by one of a few layouts of every code (the
 // first byte chooses it). The run must end with its summary, write whole host records only, show
 // and write the same on one thread and two, and be stable: its host records, taken into the PC and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # check-pages.sh SOURCE_ROOT PAGE...: the manual pages render without a warning, qorv-convert(1)
 # quotes every message of the engine and qorv-copybook(1) every message of the copybook tool, and
 # every Japanese sentence in the pages and the README is a text that the programs really show.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes COBOL copybooks and mainframe records for them, for qorv-copybook.
 
 Without arguments it writes the bundled sample, customer.cpy and customer.dat, beside this file.

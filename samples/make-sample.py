@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Writes the bundled sample: an instruction file, a data file of four 40-byte mainframe records,
 and the output that converting them must give. The expected output is written from the original
 texts with Python's own Shift_JIS codec, not by qorv.

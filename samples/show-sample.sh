@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Converts the bundled sample with qorv-convert and shows the records it wrote.
 set -euo pipefail
 convert=${1:-qorv-convert}

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """compare-code-pages.py QORV_CONVERT: converts all 256 bytes by ebc, ebck and ebca and compares
 each byte from 40 to FF with the host code pages of the system's iconv, printing per pair the
 bytes that give the same character (an unheld byte and a space count as the same) and those

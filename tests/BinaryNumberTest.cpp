@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Binary fields: every width, signed and unsigned, at its extremes and at random values, against
 // std::to_chars; and the decimal point.
 

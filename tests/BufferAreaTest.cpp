@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The buffers of a loop's area: each holds its whole size apart from the others, and the large
 // page advice is taken only for buffers that a run fills and that are large enough to gain.
 

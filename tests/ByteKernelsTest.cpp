@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The vector loops of the character ranges against the plain loops, on every length around the
 // vector width and on every byte and pair value; nothing outside a range may be written.
 

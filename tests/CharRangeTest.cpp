@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character-range converter: positions returned, bytes written, and left-out ranges.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-convert and the user's files: no file the run reads or writes is replaced by another it
 // writes, whatever path or link names it; the report reads no more of the instruction file than
 // the run, in bounded memory; a report row names the field and place of each fault.

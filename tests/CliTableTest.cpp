@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-convert --table end to end: the command lines it refuses, a run with its warning in the
 // report and under --strict, and a refused map with the output untouched.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-convert end to end: exit statuses, standard error lines, nothing on standard output but
 // the table of a check; the report, --check and --strict.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three code tables against facts stated apart from their grids, and the direct tables
 // against a first-match search over the pairs.
 

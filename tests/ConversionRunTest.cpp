@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole conversion runs on temporary files: record loop, selection, line ends, progress, every
 // failure message with the files it leaves, and the mends for same-file output and write errors.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-copybook on the command line: exit statuses, standard error lines, and output files that
 // change only when the whole new text is written.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // From copybook to converted file: the generator in samples/ writes copybooks with records packed
 // by its own rules, qorv-copybook writes the instruction file and the field map, qorv-convert
 // converts the records, and every field of every record is read back through the map and compared

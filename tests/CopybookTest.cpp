@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-copybook's reader and writer: copybook snippets against the instruction lines, the field map
 // rows and the messages they must give. Snippets are free form unless a test says otherwise.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole runs of random instruction sets over random records (of fixed length, or of any length
 // after descriptor words, now and then with a framing fault), through the record-by-record
 // reference loop and through the block loop at every kernel level this processor has, alone and

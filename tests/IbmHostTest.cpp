@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The IBM host codes "ibmk", "ibm930" and "ibm939": the tables against stated codes and, where the
 // system's converter is installed, against every code it gives and against a fresh run of their
 // generator; the shift rules of mixed fields case by case and on random fields; whole runs.

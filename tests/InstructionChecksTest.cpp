@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instruction checks: messages compared exactly and in order, key decoding and range order.
 
 #include <gtest/gtest.h>

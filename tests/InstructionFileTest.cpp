@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instruction file reader: keyword prefixes, fields, numbers, line pieces and the line limit.
 
 #include <gtest/gtest.h>

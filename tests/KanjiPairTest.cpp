@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Kanji pairs: the table of pairs, every JIS X 0208 code against a reference and against the
 // system's iconv, and a kanji range inside a record.
 

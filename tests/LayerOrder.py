@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Holds the engine's includes to its layers, reading the sources.
 
 Each folder of engine/ may include only the folders below it in the table LAYERS (and itself);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The manual page of the instruction file against the engine: its code tables, its table of
 // packed fields and its worked examples are what a run really does.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Accounting for every fault: the place each message hands its host (instruction line, record,
 // offset, range, bytes) on every loop, the incomplete last record, an existing output kept by a
 // run that ends before its record loop, and a check run that writes nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Packed-decimal fields: the three output forms, signs, digits, points and blank fields.
 
 #include <gtest/gtest.h>

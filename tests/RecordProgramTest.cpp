@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record program: which records it takes and which of their segments, and, on records of many
 // short fields with faults in every kind of number, the same bytes and messages as the plain
 // loops.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hostile and unusual input: files beyond 4 GiB, pipes, binary instruction files, long lines.
 // Each ends with its message, and nothing that was read is lost.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reverse tables against the tables of the run into the PC: every PC byte or pair that a host
 // byte or pair gives comes back to one that gives it, and the code pages' own bytes where several do.
 

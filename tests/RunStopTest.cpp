@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run stopped through its host, in each record loop, over fixed-length records and records
 // after RDWs: the stop is seen once per block, the output ends with the last whole record of the
 // blocks handled and equals the start of a full run's output, and the run closes with the

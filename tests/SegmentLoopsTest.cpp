@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every kernel level that this processor has, against the plain loops, on every segment kind over
 // batches of records: the same bytes for every record the plain loop converts, the same records
 // left to the careful path, and nothing written outside a record's room or before its segment.

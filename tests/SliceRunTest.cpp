@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs over slices of a file: the slices of a plan, converted one by one and put together in
 // order, give the bytes, messages and counts of one run over the whole file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole rows of a table from one output record: CSV and TSV quoting, JSON escaping, trimming,
 // fields past a short record's end, the head, and code page 932.
 

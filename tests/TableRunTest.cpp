@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs that write a table: the rows of a fixed-length run against its fixed output, the warning
 // of a value that cannot be read, maps refused with the output untouched, records after
 // descriptor words, the byte order mark, and one thread against two.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pieces of a table's row: the output codes read as Unicode, the number fields without their
 // padding, and whole rows as CSV, TSV and JSON Lines (quoting, escaping, trimming, short records,
 // the head, code page 932).

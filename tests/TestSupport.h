@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Test helpers: a host that records what a run shows, temporary folders, and byte strings.
 #pragma once
 

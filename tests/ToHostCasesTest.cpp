@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run back to the host on what no run into the PC writes: trimmed and long lines, characters
 // without a host code, mixed fields without spaces around their runs or too long for their field,
 // number texts of every shape, and the lines that have no way back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run back to the host against the run into the PC: random layouts of every code with
 // valid host data go into the PC and back, and must come back byte for byte, but for what the run
 // into the PC makes the same (a plus sign comes back as C, zoned B as D, a byte that several host

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Records after descriptor words ("format=rdw" and "format=bdw"): the keyword, the descriptor
 // walker, records of every length against hand-made output, every framing fault with its offset,
 // and a fixed-length file framed both ways against its fixed-length conversion. Each run goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rules at engine's root that the engine, qorv-copybook and qorv-convert share: output widths
 // against what a run plans for a range, CSV fields read back as written, the instruction file's
 // lines, and the field map's header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Zoned-decimal fields: signs in the zone, digits, blanks, points and the order of the messages.
 
 #include <gtest/gtest.h>

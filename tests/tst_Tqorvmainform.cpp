@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window, headless: start state, the two file choosers and their lines, the output-path
 // box, whole runs started with Execute whose message boxes the test answers, and Exit; the same
 // done by keyboard; the progress bar's paints during a long run; text that fits its rows; focus

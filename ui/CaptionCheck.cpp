@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-caption-check OUT.png DIRECTORY: opens the main window on a display with the sample files of
 // DIRECTORY chosen, converts them into DIRECTORY/caption-check.out, and checks that every character
 // of every caption, and of the message box the run shows, is in the font it is drawn with; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's icon: a punched-card record turning into a page of text, drawn on a 32 x 32 grid.
 
 #include "FormIcon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The window's icon, drawn at start; the same drawing at any size for the desktop's icon theme.
 #pragma once
 

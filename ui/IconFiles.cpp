@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-icon-files DIRECTORY SIZE...: writes the window's icon as DIRECTORY/SIZExSIZE/apps/qorv.png
 // for each size, the layout of an icon theme. Run at build time; needs no display.
 

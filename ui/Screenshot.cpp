@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // qorv-screenshot OUT.png [DIRECTORY]: renders the main window to a picture without a display,
 // with the sample files of DIRECTORY chosen in the two lists.
 

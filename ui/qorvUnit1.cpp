@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window: its controls as laid out, and its handlers.
 
 #include "qorvUnit1.h"

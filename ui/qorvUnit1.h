@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main window: the two file choosers, the output-path box, the progress bar, Execute and Exit.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The local cluster of one run, as a process of its own: a Dask scheduler and worker processes
 on this machine, all in one process group that the driver ends at once with one signal, whatever
 state they are in. A worker that ends (killed, crashed, never connected) is started again while

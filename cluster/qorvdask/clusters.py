@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The cluster of a run, seen from the driver: a local one started as a process group of its own
 (ended at once with one signal, whatever state it is in), or a running scheduler; the client
 connected within the run's timeout; and a watch on the workers, so that a cluster without any

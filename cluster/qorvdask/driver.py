@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """qorv-dask's run: the plan, one Dask task per slice, the slices' messages shown and their output
 put in place in slice order, the summary and the exit status of one run. Nothing waits without a
 bound: the cluster's start, the connection and the workers within --timeout, and a stop signal

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """What the slices showed, put together as one run shows it: each slice's messages in slice order
 (without the instruction file's messages that every slice repeats), up to the slice that ended
 the run, then one summary with the sums."""

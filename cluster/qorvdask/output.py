@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The one output file: slices written straight into it, or part files appended to it in slice
 order as each is done, from a folder of the run's own."""
 import contextlib

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The plan of a run: the instruction file checked and the input divided by qorv-convert itself."""
 import subprocess
 import threading

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The qorv-convert that a run uses: the one QORV_CONVERT names, the one beside this program (an
 installed pair), the one built in this checkout, or the one on the path."""
 import os

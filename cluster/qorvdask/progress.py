@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The progress bar of a run on a terminal: records done of records planned."""
 import os
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The slices of one run on the cluster: one task each, their results taken in slice order (the
 messages shown, the output put in place), and the run's end however it comes: every slice done,
 a slice that ended the run, a stop signal or a cluster that failed. Before the output is cut no

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The first SIGTERM, SIGINT or SIGHUP asks the run to stop; wherever the run waits, it waits on
 this, so that it sees the stop within a fraction of a second. Anything that might block for good
 (the cluster's start, a connection) runs on a thread of its own that the run can leave behind."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The options of qorv-convert that make a table, as each slice's run is given them."""
 
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The work of one slice, run by a Dask worker: qorv-convert over the slice, its messages and its
 counts brought back. Everything that decides bytes is left to qorv-convert."""
 import shutil

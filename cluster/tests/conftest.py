@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """A local Dask cluster of two worker processes for the whole session, and runs of qorv-dask and of
 qorv-convert side by side on the same files."""
 import logging

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """qorv-dask when things go wrong around it: a worker killed, a stop signal, a cluster without
 workers, a scheduler that does not answer, no qorv-convert to be found. Every run ends within a
 bound, with one run's bytes and messages, or its whole records so far and the stop message, or

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """qorv-dask against one qorv-convert run: the same output bytes, the same standard error, the
 same exit status, and no part file left, on a local cluster of two worker processes."""
 import os

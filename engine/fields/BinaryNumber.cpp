@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Binary numbers into decimal text: eight digits at a time by multiply-and-shift in one 64-bit
 // word, the way fast integer formatters do it, so no digit costs a division or a branch.
 

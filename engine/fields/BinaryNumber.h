@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Binary numbers ("bin" signed, "ubin" unsigned): big-endian integers of 1 to 8 bytes into a
 // fixed number of decimal digits, with a sign character for "bin" and an optional decimal point.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EBCDIC to 8-bit JIS X 0201, three variants: "ebc" (plain), "ebck" (with half-width katakana),
 // "ebca" (the alternative symbol layout). Each grid is written in the row/column layout of the
 // code charts it was taken from; output bytes are JIS X 0201 (0x20-0x7E Roman, 0xA1-0xDF katakana).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The three EBCDIC code tables, as grids and as direct 256-entry lookup tables.
 #pragma once
 

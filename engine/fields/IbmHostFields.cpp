@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The IBM host kanji fields: the reference converters, one byte or pair at a time with their
 // messages, and the block loop's converter of mixed fields, a stretch between shift codes at a time.
 

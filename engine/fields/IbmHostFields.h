@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // IBM host kanji fields: "ibmk" (pairs, no shift codes) and the mixed fields of "ibm930" and
 // "ibm939" (single bytes, and double-byte runs between SO and SI). Every field keeps its width.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The IBM host tables built from their grids: one pass over the grid cells and the user-defined
 // rule, so the run's look-up is one indexed load per pair or byte.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The code tables of the IBM host codes: the double-byte pairs of "ibmk", "ibm930" and "ibm939"
 // into Shift_JIS or EUC-JP, and the single bytes of "ibm930" and "ibm939" into JIS X 0201, all
 // built at compile time from the generated grids of fields/IbmHostGrids.h.

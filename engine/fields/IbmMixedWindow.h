@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shift state of a mixed field found for up to 64 bytes at once, from the bit masks of its SO
 // and SI bytes (one bit a byte), by carries instead of a branch per byte: which bytes are single,
 // which start a pair, which are a first byte with no second; and the pairs then looked up one by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // JIS X 0208 kanji pairs: 7-bit JIS or EUC form in, Shift_JIS or EUC out. Pure arithmetic, no
 // table and no validity test: every byte pair goes through the same steps.
 #pragma once

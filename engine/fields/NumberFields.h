@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The regular number field, one at a time: a packed field with a sign its code takes without a
 // message (C, D or F for "pac") and every digit 0 to 9, a zoned field of digits (or blanks) with a
 // sign zone. These bodies write a regular field and say whether it was one; every other field (a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Pieces shared by the number fields written as text ("pac", "zon", "bin", "ubin" into "string"):
 // the blank-field test and the decimal point.
 #pragma once

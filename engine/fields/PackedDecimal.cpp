@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Packed decimal into display string, zoned decimal or packed with a normalised sign.
 
 #include "fields/PackedDecimal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Packed-decimal fields: sign and digit rules, the three output forms.
 #pragma once
 

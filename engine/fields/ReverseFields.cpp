@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character fields back to the host: text and kanji one look-up per byte or pair, mixed fields
 // one character at a time with the room of their width in view.
 

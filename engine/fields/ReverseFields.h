@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character fields of a PC record back into their host codes, one field at a time: kanji pairs
 // by the inverse arithmetic or the IBM pair table, and the mixed fields of "ibm930" and "ibm939",
 // whose runs of pairs get their SO and SI back. Every field keeps its width. Single-byte text goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Number texts back to the host: the text parsed once into its sign and at most a few dozen
 // significant digits, then laid out in the host form.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Number texts of a PC record back into host numbers: packed, zoned and binary, signed or not.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reverse table of each single-byte code, chosen once per range.
 
 #include "fields/ReverseTables.h"

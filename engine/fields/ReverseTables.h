@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The code tables back to the host: a PC byte into the EBCDIC byte that gives it, a PC kanji pair
 // into the host pair that gives it. Built at compile time by inverting the grids of the run into
 // the PC (beside them, in fields/CodeTables.cpp and fields/IbmHostTables.cpp), so the two

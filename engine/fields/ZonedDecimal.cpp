@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Zoned decimal into display text: valid digits eight at a time in one 64-bit word, one table
 // load per byte otherwise, and a careful pass for the messages only when a field has a fault.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Zoned decimal ("zon"): EBCDIC digits one per byte, the sign in the zone of the last byte, into a
 // sign character, display digits and an optional decimal point.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Descriptor-level file access for the conversion run.
 
 #include "files/FileIO.h"

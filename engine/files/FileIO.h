@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run's three files on plain descriptors: large block reads and writes, explicit close with
 // its result, and the identity of a file for the same-file test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The letter-case rule of "convert=", applied to translated single bytes only.
 #pragma once
 

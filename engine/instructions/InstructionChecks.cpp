@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instruction checks: every test runs, one message per failed test, in the order of the steps;
 // then the entries are put in order of their first column and overlaps are refused.
 

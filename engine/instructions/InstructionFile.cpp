@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instruction file reader: keyword lines, conversion lines and the line limit (99, or 9,999
 // from a "limits=host" line on).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The longest output record that instructions can give, counted from the code names of their
 // conversion lines: the checks refuse a layout whose records outgrow an RDW, and the loops size
 // their buffers by it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record rules of checked instructions in the form that the layers below the checks work on:
 // the letters of the instruction file are read here once, so that no loop compares one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checks of a run back to the host.
 
 #include "instructions/ReverseChecks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The checks of a run back to the host, after those of the instructions: which conversion lines
 // turn back, and which record formats a PC file of the way back can have.
 #pragma once

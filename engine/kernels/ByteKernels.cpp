@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character-range loops as single segments over one batch of exact bounds.
 
 #include "kernels/ByteKernels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bulk loops of the character ranges on a caller's buffers: bytes through a 256-entry table,
 // and JIS kanji pairs into Shift_JIS. They run the segment loops of the active kernel level and
 // touch nothing outside the bytes they are given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The loop of mixed fields over a batch that the vector levels share: each level gives its window
 // (compares for the shift codes, the single bytes translated in registers, the plan), this loop
 // walks the records and stores their pairs.

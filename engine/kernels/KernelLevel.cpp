@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Processor features and the QORV_KERNELS override.
 
 #include "KernelLevel.h"

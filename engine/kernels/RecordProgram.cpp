@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Laying out the record program: where each output byte of the fields it takes comes from.
 
 #include "kernels/RecordProgram.h"

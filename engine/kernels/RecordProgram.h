@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many short fields of a record converted together: a record of tens of 3-byte codes, 5-byte
 // packed and 6-byte zoned fields costs a loop call, a load and a store per field and record when
 // each field has its own loop. Here every input register of the record is turned once into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the kernels take: a record laid out as segments of the output record, each with a fixed
 // input and output offset (every output record of a run has the same length), and a batch of
 // records that a segment's loop converts with a fixed stride.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Choosing the table of loops by level.
 
 #include "kernels/SegmentLoops.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The loops that convert one segment over a batch of records, one table of them per kernel level.
 // Every level writes the same bytes as the plain loops; a number loop may write anything for a
 // record it flags for the careful path, which then writes that record's numbers again.

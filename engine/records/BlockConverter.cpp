@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Segment loops over a batch, then the careful path for the records they left.
 
 #include "records/BlockConverter.h"

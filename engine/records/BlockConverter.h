@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Converts batches of selected records segment by segment with the loops of one kernel level, then
 // does again, record by record, the number fields of every record that a loop left to the careful
 // path, collecting their messages in the order a record-by-record run shows them.

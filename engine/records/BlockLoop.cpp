@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The block loop on the calling thread: input read in large chunks, selected records converted
 // segment by segment in batches, output written in whole blocks at block-aligned offsets, the host
 // calls made in the order of a record-by-record run. Where a second core pays, the parallel loop

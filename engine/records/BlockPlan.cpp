@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Laying out the segments of the output record.
 
 #include "records/BlockPlan.h"

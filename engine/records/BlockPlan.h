@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The instructions laid out once per run as the segments that the kernels convert a block of
 // records by, one segment at a time.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The writer thread: one block at a time.
 
 #include "records/BlockWriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole blocks of output written on a second thread while the calling thread fills the next one,
 // or at once where there is no second thread; the result of a write is known when the next block
 // is handed over, or at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The large buffers of a loop (its chunks of input and output) in one mapping of their own.
 // A page touched for the first time costs a fault, and in a virtual machine a fault took 16 µs
 // for each 4 KiB: the 1.5 MB of buffers of a two-thread run cost 6 ms of CPU before its first

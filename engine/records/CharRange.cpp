@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The character-range converter by code names: the range is planned, then converted.
 
 #include "records/CharRange.h"

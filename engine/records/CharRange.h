@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Character ranges: single-byte EBCDIC through the code tables with the case rule, and kanji pairs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the two-thread loops share: chunks taken in turn by the calling thread and a second one,
 // at most ChunkSlots of them between the chunk being shown and the last one taken; the calling
 // thread shows them in order and takes chunks itself while the next one to show is not done.

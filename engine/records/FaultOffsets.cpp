@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The places of the faults inside one range, for a host that names the part of a range at fault:
 // found again from the range's bytes by the field's own converter, a unit at a time, only when a
 // message is shown (faults are rare, so no record without one pays for them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The input area of the loops over variable-length records, which grows to hold a whole record
 // (or block).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Calls held by the variable-length loops, and their showing.
 
 #include "records/HeldCalls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the records of a variable-length loop show, held back until the write of the block before
 // theirs is known to have gone through: progress positions, and the messages of their fields with
 // their places. The bytes of a faulty field are kept here, as the input they came from may be gone

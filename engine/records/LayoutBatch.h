@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A batch of variable-length records for the block converters. A record converts as a fixed-length
 // record of a layout "up to an end": the ranges that end at or before some range's end column, the
 // record's bytes beyond it copied. A record that holds every range takes the whole layout; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bytes that end each output record, as the "code=" line names them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Chunks of records converted on two threads. Chunk c holds the records from c * ChunkRecords on.
 // A thread takes the next chunk, reads it, counts the records the selector keeps (which fixes
 // where the output of the chunks after it begins), converts it, waits until the output offset of

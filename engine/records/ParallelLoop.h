@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The block loop on two cores: each thread reads a chunk of whole records at its own offset,
 // converts it and writes its output at the offset that the chunks before it leave, so the data of
 // a chunk never leaves the core that handles it. The calling thread shows what the run shows, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading PC records in blocks: fixed records are cut from the block, lines found with memchr.
 
 #include "records/PcRecordReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The records of a PC file for a run back to the host: fixed records of the PC width, or lines
 // ended by LF (a CR just before it belongs to the end) or, for "code=CR", by CR. A line is padded
 // with spaces to the width, or cut to it.

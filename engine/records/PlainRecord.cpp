@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reference conversion of one record.
 
 #include "records/PlainRecord.h"

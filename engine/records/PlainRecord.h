@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One record through the plain converters, as far as it goes: the conversion of the
 // record-by-record reference loop, and of the records that the block loops cannot batch.
 #pragma once

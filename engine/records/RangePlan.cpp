@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Resolving conversion lines by the dispatch table of the record loop.
 
 #include "records/RangePlan.h"

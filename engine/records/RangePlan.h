@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A checked conversion line resolved once per run into what the record loop does with it, so no
 // code name is compared per record or per byte.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record loop in its plainest form: one record at a time, each range in turn through the
 // plain loops, messages shown as they are met. Kept as the reference of the block loop, for
 // fixed-length records and for records framed by descriptor words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the records of varying length end in the output, kept for the blocks of output not yet
 // known to be written, so that a write that fails (a full disk) leaves the output cut at the end
 // of the last record written whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Walking descriptor words: IBM's form, lengths big-endian and counting the descriptor itself.
 
 #include "records/RecordFraming.h"

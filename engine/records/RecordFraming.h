@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Record boundaries of variable-length files: the descriptor words walked in file order, each
 // checked, up to the first one that cannot be right. Every loop over such a file finds its
 // records here, and so can anything that needs their boundaries without converting them.

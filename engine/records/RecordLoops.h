@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record loops of a run, from the first read to the last write: the block loop that runs
 // conversions (segment by segment over blocks of records, on a second thread where the machine
 // has one), and the plain record-by-record loop kept as its reference. Both show the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Selection and gathering of the records of a batch.
 
 #include "records/RecordPicker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The records of a chunk that the selector keeps, taken a batch at a time for the block converter.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record selector's rule, shared by every record loop: a record is kept when it carries the
 // decoded key at the selector's columns; a 00 byte in the key ends the comparison there.
 #pragma once

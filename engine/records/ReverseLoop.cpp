@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Batches of PC records: read, built, then shown and written in order. The build of a batch only
 // holds its messages, so a second thread can build one while the calling thread reads the next
 // and shows and writes the one before; the calls the host sees are the same either way.

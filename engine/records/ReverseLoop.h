@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record loop of a run back to the host: PC records read in batches, each batch built into
 // host records (on a second thread while the calling thread reads the next batch and writes the
 // last, where the machine has a second core), then its messages shown, its records selected and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The layout of a run back to the host. A field's PC width is the width that the run into the PC
 // gives it, taken from that run's own plan, so the two directions agree by construction.
 

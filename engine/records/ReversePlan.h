@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The layout of a run back to the host: where each field of the host record lies in the PC record
 // that the run into the PC writes, and what turns it back. Resolved once per run, from instructions
 // that passed the checks of both directions.

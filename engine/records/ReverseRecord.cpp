@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fields of one record back to the host; the messages are made only for a field with a fault.
 
 #include "records/ReverseRecord.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One PC record back into its host record, field by field, with a warning for each fault.
 #pragma once
 

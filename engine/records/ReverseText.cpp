@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text back to the host: the bytes through the kernels' table loop, then a check of eight bytes at a
 // time for a byte that no host byte gives.
 

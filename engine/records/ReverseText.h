@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A single-byte text field of a PC record back into its host code, by the byte loop of the active
 // kernel level.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Merging progress, messages and write points by record.
 
 #include "records/RunJournal.h"

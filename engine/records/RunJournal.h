@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the calling thread shows of a block loop's run, in the order of a record-by-record run:
 // for each record, the progress (every hundredth record read), the messages of its number
 // fields, and, after the record that completes a block of output, nothing more if that block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The block loop over records after descriptor words. The walker finds the records of a chunk;
 // those that hold every range (the layout's end or more) and that the selector keeps are gathered
 // a batch at a time, the layout's bytes at a fixed stride, and converted segment by segment as

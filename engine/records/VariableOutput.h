@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the variable-length loops put out a kept record, whichever loop and thread it is on: the
 // RDW where there is no line end, the record converted (its layout by a layout batch, or by the
 // plain converters when it ends inside a range), the bytes beyond its layout, the line end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Records after descriptor words on two threads. The input is cut into chunks as the one-thread
 // loop reads it: chunk c reads ChunkBytes more than chunk c - 1 did. A thread takes the next chunk,
 // waits until the chunk before it is framed, reads its bytes from where the walker stands and

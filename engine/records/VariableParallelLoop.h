@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The block loop over records after descriptor words on two cores: the records framed a chunk at a
 // time in file order, each chunk's records converted and written by the thread that framed them,
 // what they show shown by the calling thread in the order of a record-by-record run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One conversion run: paths, opens, instructions, the record loop and the summary; a run over a
 // slice of the input, and the plan of a file's slices.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The run back to the host: paths, opens, the checks of both directions, the record loop over the
 // PC records and the summary, as a run into the PC has them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The rows of a table, field by field.
 
 #include "table/RowFormatter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One row of a table from one converted output record: the fields of the map cut from it by their
 // output columns, read as Unicode, trimmed, numbers without their padding, written as CSV, TSV or
 // JSON Lines in UTF-8 or code page 932.

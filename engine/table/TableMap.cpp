@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a field map and checking it against the instructions.
 
 #include "table/TableMap.h"

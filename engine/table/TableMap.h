@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The field map of a table checked against the instructions of its run, and its fields placed in
 // the converted output record.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A number field of the converted output ("string": a sign character, digits, a point) written
 // without its padding, digit for digit and never through a binary float: "-0000008.90" gives
 // "-8.90", "012345" gives "12345", "-00000" gives "-0", "-.5" gives "-0.5".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run that writes a table: the steps it adds to the run.
 
 #include "table/TableRun.h"

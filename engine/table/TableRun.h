@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a run that writes a table holds beside the run: the map placed in the output record, the
 // row formatter and the filter of the output.
 #pragma once

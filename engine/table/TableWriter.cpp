@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Records into rows, block by block, in one part or two.
 
 #include "table/TableWriter.h"

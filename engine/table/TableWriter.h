@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The filter of a table run's output: the converted output records the record loop writes, in
 // order (fixed-length, or each after its record descriptor word), turned into rows and written to
 // the file. Where the run has two threads, each block of records is cut in two at a record's end:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The output codes of a run read as Unicode ("jis", "sjis" and "euc", each as code page 932 reads
 // it), and Unicode written as UTF-8 or as code page 932. What cannot be read is one U+FFFD per
 // pair or byte.

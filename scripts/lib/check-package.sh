@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # check-package.sh DEB: the package holds every file of an installation under /usr, with the
 # project's version and its dependencies (the Japanese font among them); lintian finds no error
 # and no warning; its copyright file gives the Apache License 2.0; its programs are hardened; its

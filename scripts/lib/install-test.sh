@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # install-test.sh DEB CAPTION_CHECK: installs the package as a new user would, into a minimal
 # Debian 12 root (debootstrap --variant=minbase, from the archive the machine's apt uses) with
 # `apt-get install --no-install-recommends`, and checks inside it: --version of the three programs,

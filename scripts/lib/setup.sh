@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Shared set-up of the project's scripts: install what is missing (quietly, only when missing) and
 # configure and build the release build in build/.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """qorv-copybook on the copybooks of two public layout projects, against the layouts they recorded.
 
 Every copybook of CORPUS/cb2xml/*/ and CORPUS/jrecord/*/ goes through qorv-copybook (once per 01

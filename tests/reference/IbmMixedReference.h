@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An independent statement of the mixed-field rules, for cross-checks: the field is cut into
 // single-byte stretches and double-byte runs at its shift codes first, and each run is then cut
 // into pairs, a pair being cut short by the run's end.

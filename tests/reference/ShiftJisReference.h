@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An independent statement of the JIS X 0208 to Shift_JIS mapping, for cross-checks: rows are
 // taken two at a time, lead bytes 81-9F then E0-EF; the odd row of each two fills trail bytes
 // 40-7E and 80-9E, the even row 9F-FC.

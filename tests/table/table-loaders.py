@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Tables of qorv-convert loaded by the programs people load them with, every value compared.
 
 For each copybook case of samples/make-copybook-sample.py: qorv-copybook writes the instruction

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Items of the file and directory lists, with a clear mark on the current item of a focused list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fitting a font into a control's fixed height of text.
 
 #include "FontFit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The order of names in the file and directory lists.
 
 #include "NameOrder.h"

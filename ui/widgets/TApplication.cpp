@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Application start, message loop and exception box.
 
 #include "TApplication.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application object: start, the main form, the message loop, and the exception box.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A push button with a caption and OnClick. A focused button is pressed by Space and by Enter, as
 // push buttons are on the platform the window was designed for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The directory tree of one volume: the current directory with its parents above and its
 // subdirectories below, sorted by name with letter case ignored. A double click or Enter opens a
 // directory; a click or a move of the selection by keyboard raises OnClick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The volumes of the machine (mounted real file systems), starting at the one that holds the
 // working directory. Picking a volume moves a linked directory list.
 #pragma once

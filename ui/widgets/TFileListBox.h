@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The files of one directory, sorted by name with letter case ignored, one selection at a time.
 #pragma once
 

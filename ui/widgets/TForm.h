@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A fixed-size top-level window with a caption, font, icon, OnActivate, and closing.
 #pragma once
 

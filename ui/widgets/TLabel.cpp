@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Label text, wrapped the way the form's prompts were designed.
 
 #include "TLabel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Static text: caption, font, fixed size, word wrap and background colour.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A multi-line text box whose whole text is read and set.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The modal message box of the program: one text and an OK button, or a second button beside it.
 #pragma once
 

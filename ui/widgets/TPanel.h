@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A raised panel; aligned to the top it spans the width of its parent.
 #pragma once
 

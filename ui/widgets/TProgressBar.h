@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A progress bar from Min to Max. A run keeps the thread busy and calls SetPosition far more often
 // than the bar's value changes (every 100 records), so the bar paints only when its position
 // changes, and then at once: a queued update would not show before the run ends.

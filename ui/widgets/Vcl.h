@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared pieces of the widget layer: events, fonts and bounds as the form describes them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The AVX2 loop of "ibmk" fields: sixteen host pairs a register, each looked up in the 64K table
 // of its target by a gather, a pair without a code flagging its record for the careful path.
 

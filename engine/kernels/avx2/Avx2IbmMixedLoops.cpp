@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The AVX2 loop of mixed fields ("ibm930", "ibm939"): up to 64 bytes of a field in one or two
 // registers (one for fields of up to 32 bytes), their
 // SO and SI found by compares, the single bytes translated one row of 16 at a time and the shift

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table of the AVX2 loops: 32 bytes per register, byte shuffles within each 16-byte half, so a
 // 256-entry table is looked up one row of 16 at a time and a number field is put in order half by
 // half. Text in Avx2TextLoops.cpp, numbers in Avx2NumberLoops.cpp, IBM host

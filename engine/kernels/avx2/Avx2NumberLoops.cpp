@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The AVX2 loops of numbers: packed and zoned fields put in order by one shuffle per 16-byte half,
 // and binary fields four records at a time in 64-bit lanes.
 

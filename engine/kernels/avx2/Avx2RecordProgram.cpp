@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record program at the AVX2 level: each output register of the program, record after record
 // of the batch, gathered from one or two windows of 16 input bytes per half by byte shuffles, its number lanes turned into
 // digits and sign characters by the nibble each reads (and their faults found by the nibble's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the files of AVX2 loops share: the instruction sets their functions are compiled for
 // (chosen at run time, so the rest of the program needs none of them), the moves of a field of up
 // to a register, the map of a function over a segment's bytes, and the look-up of 32 bytes in a

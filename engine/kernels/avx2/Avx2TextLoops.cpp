@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The AVX2 loops of text: copied bytes, table translation one row of 16 at a time, and kanji
 // pairs in 16-bit lanes.
 

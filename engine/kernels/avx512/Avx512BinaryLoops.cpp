@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The binary number loops of the AVX-512 level.
 
 #include "kernels/avx512/Avx512Target.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The packed and zoned decimal loops of the AVX-512 level. Number fields go through registers: the
 // digits in lanes from 0 on (a packed field's bytes doubled into two lanes, high nibble and low
 // nibble), checked in one or two compares, and the output put in order by one permute with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The AVX-512 loop of mixed fields ("ibm930", "ibm939"): 64 bytes of a field in one register (read
 // under a mask where the batch has no room to read past the field), their SO and SI found by
 // compares into bit masks, the single bytes translated by two permutes and the shift codes made

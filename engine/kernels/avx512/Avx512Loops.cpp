@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The table of the AVX-512 loops (with the byte permutes of VBMI): 64 bytes per register, any byte
 // of it moved anywhere in one instruction, and stores under a byte mask where a segment ends close
 // to the end of its output record. Text in Avx512TextLoops.cpp, packed and zoned decimal in

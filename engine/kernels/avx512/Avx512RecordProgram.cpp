@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record program at the AVX-512 level: per record, each input register turned once into its
 // Primary and High registers (and its faults found with a few compares), each output register
 // drawn from them by two permutes and stored under the mask of the lanes the program writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the files of AVX-512 loops share: the instruction sets their functions are compiled for
 // (chosen at run time, so the rest of the program needs none of them), a look-up of 64 bytes in a
 // table of 256, the map of a function over a segment's bytes, and short fields put several records

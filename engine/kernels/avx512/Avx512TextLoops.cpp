@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text loops of the AVX-512 level: bytes copied or put through a table of 256 by permutes, and
 // JIS kanji pairs into Shift_JIS or EUC.
 

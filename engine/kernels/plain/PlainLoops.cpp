@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The plain loops: one byte, pair or field at a time, on any processor. The other levels are
 // tested against them.
 
