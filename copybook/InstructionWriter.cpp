@@ -26,7 +26,7 @@ struct TLine {
 };
 
 bool IsNumber(TFieldKind kind) {
-  return kind == TFieldKind::Zoned || kind == TFieldKind::Packed || kind == TFieldKind::UnsignedPacked ||
+  return kind == TFieldKind::Zoned || kind == TFieldKind::UnsignedZoned || kind == TFieldKind::Packed || kind == TFieldKind::UnsignedPacked ||
          kind == TFieldKind::Binary || kind == TFieldKind::UnsignedBinary || kind == TFieldKind::SignedText;
 }
 
@@ -36,7 +36,8 @@ bool IsNumber(TFieldKind kind) {
 std::int64_t OutputLength(TFieldKind kind, std::int64_t size, int decimals) {
   const int length = static_cast<int>(size);
   switch (kind) {
-    case TFieldKind::Zoned: return ZonedOutputLength(length, decimals);
+    case TFieldKind::Zoned:
+    case TFieldKind::UnsignedZoned: return ZonedOutputLength(length, decimals);
     case TFieldKind::Packed:
     case TFieldKind::UnsignedPacked: return PackedStringLength(length, decimals);
     case TFieldKind::Binary: return BinaryOutputLength(length, true, decimals);
@@ -85,6 +86,11 @@ bool WriteInstructions(const TLayout& layout, const TWriterOptions& options, TWr
         break;
       case TFieldKind::Dbcs: from = options.KanjiCode; to = options.KanjiTarget; mergeable = true; break;
       case TFieldKind::Zoned: from = CodeName(TSourceCode::Zon); to = CodeName(TTargetCode::String); break;
+      // Read as zon; the run back to the host writes its zone F, as an unsigned field holds it.
+      case TFieldKind::UnsignedZoned:
+        from = CodeName(TSourceCode::Uzon);
+        to = CodeName(TTargetCode::String);
+        break;
       // IBM's sign rules: a packed field of a copybook holds 2n - 1 digits and its sign.
       case TFieldKind::Packed: from = CodeName(TSourceCode::Spac); to = CodeName(TTargetCode::String); break;
       case TFieldKind::UnsignedPacked:

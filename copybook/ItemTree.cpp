@@ -177,7 +177,7 @@ class TTreeBuilder {
         } else if (picture.Signed && attributes.Sign == TSignPosition::Leading) {
           return Refuse(item, MsgSignLeading(item.Name));
         } else {
-          item.Kind = TFieldKind::Zoned;
+          item.Kind = picture.Signed ? TFieldKind::Zoned : TFieldKind::UnsignedZoned;
           item.Size = picture.Digits;
         }
         return;

@@ -18,6 +18,7 @@ enum class TFieldKind {
   SignedText,      // a display number with a separate sign character: EBCDIC text too
   Dbcs,            // N, G, NATIONAL, DISPLAY-1: two bytes a character
   Zoned,           // a display number with the sign over its last digit
+  UnsignedZoned,   // the same without S: the run back to the host gives it its zone F again
   Packed,          // signed COMP-3, PACKED-DECIMAL
   UnsignedPacked,  // the same without S
   Binary,          // signed COMP, COMP-4, BINARY, COMP-5

@@ -136,7 +136,7 @@ void CheckCase(const TTempDir& dir, const std::string& name) {
       EXPECT_EQ(Hex(value), row[3]);
     } else {
       // A number converted as text (a separate sign) has its decimals in the map, not a point.
-      const bool text = place.Code != "zon" && place.Code != "spac" && place.Code != "upac" &&
+      const bool text = place.Code != "zon" && place.Code != "uzon" && place.Code != "spac" && place.Code != "upac" &&
                         place.Code != "bin" && place.Code != "ubin";
       EXPECT_EQ(Canonical(value, text ? 0 : place.Decimals), Canonical(row[3], 0)) << value;
     }
@@ -152,6 +152,29 @@ TEST(CopybookEndToEnd, EveryFieldReadsBackThroughTheMap) {
       dir, "python3", {std::string(QORV_SAMPLES) + "/make-copybook-sample.py", "--cases", dir.Path("")});
   ASSERT_EQ(generated.Status, 0) << generated.Stderr;
   for (const char* name : {"customer", "kinds", "tables", "sync", "wide"}) CheckCase(dir, name);
+}
+
+// What qorv-copybook writes describes the record both ways: the converted records go back to the
+// host as the bytes they came from, unsigned fields with their sign F, signed ones as the
+// generator packed them. (The case "kinds" holds bytes no PC record can carry back: blank binary
+// fields, text outside the code page, floating-point items.)
+TEST(CopybookEndToEnd, ConvertedRecordsGoBackToTheHostByteForByte) {
+  TTempDir dir;
+  const test::TCommandResult generated = RunCommand(
+      dir, "python3", {std::string(QORV_SAMPLES) + "/make-copybook-sample.py", "--cases", dir.Path("")});
+  ASSERT_EQ(generated.Status, 0) << generated.Stderr;
+  for (const char* name : {"customer", "tables", "sync", "wide"}) {
+    SCOPED_TRACE(name);
+    const std::string folder = dir.Path(name) + "/";
+    std::vector<std::string> arguments = Lines(folder + "options.txt");
+    for (const std::string& a : {std::string("-o"), folder + "inst.txt", folder + "copybook.cpy"}) arguments.push_back(a);
+    ASSERT_EQ(RunCommand(dir, QORV_COPYBOOK, arguments).Status, 0);
+    ASSERT_EQ(RunCommand(dir, QORV_CONVERT, {folder + "inst.txt", folder + "data.dat", folder + "pc.dat"}).Status, 0);
+    const test::TCommandResult back =
+        RunCommand(dir, QORV_CONVERT, {"--to-host", folder + "inst.txt", folder + "pc.dat", folder + "host.dat"});
+    ASSERT_EQ(back.Status, 0) << back.Stderr;
+    EXPECT_EQ(test::ReadFile(folder + "host.dat"), test::ReadFile(folder + "data.dat"));
+  }
 }
 
 // A packed field of a copybook never comes out as another number without a word: IBM's sign B

@@ -77,8 +77,8 @@ const TCase ConvertCases[] = {
      .Messages = "レコード長 30 バイト、変換行 1 行の変換指示データを作成しました。\n"},
     {.Name = "ZonedNumbers",
      .Source = "01 R.\n 05 A PIC 9(5).\n 05 B PIC S9(5)V99.\n 05 C PIC SV9(3).\n",
-     .Instructions = "length=15\n1,5,zon,string\n6,12,zon,string,2\n13,15,zon,string,3\n",
-     .Map = "A,1,5,1,6,zon,string,0\nB,6,12,7,15,zon,string,2\nC,13,15,16,20,zon,string,3\n",
+     .Instructions = "length=15\n1,5,uzon,string\n6,12,zon,string,2\n13,15,zon,string,3\n",
+     .Map = "A,1,5,1,6,uzon,string,0\nB,6,12,7,15,zon,string,2\nC,13,15,16,20,zon,string,3\n",
      .Messages = "レコード長 15 バイト、変換行 3 行の変換指示データを作成しました。\n"},
     {.Name = "SeparateSignIsTextWithDecimalsInTheMap",
      .Source = "01 R.\n 05 A PIC X(2).\n 05 B PIC S9(3)V9 SIGN TRAILING SEPARATE CHARACTER.\n"
@@ -138,9 +138,9 @@ const TCase ConvertCases[] = {
     {.Name = "GroupUsageAndSignPassDown",
      .Source = "01 R.\n 05 G COMP-3.\n  10 A PIC S9(3).\n  10 B PIC S9(5).\n"
                " 05 H SIGN TRAILING SEPARATE.\n  10 C PIC S9(2).\n  10 D PIC 9(2).\n",
-     .Instructions = "length=10\n1,2,spac,string\n3,5,spac,string\n6,8,ebck,jis\n9,10,zon,string\n",
+     .Instructions = "length=10\n1,2,spac,string\n3,5,spac,string\n6,8,ebck,jis\n9,10,uzon,string\n",
      .Map = "G.A,1,2,1,4,spac,string,0\nG.B,3,5,5,10,spac,string,0\nH.C,6,8,11,13,ebck,jis,0\n"
-            "H.D,9,10,14,16,zon,string,0\n",
+            "H.D,9,10,14,16,uzon,string,0\n",
      .Messages = "レコード長 10 バイト、変換行 4 行の変換指示データを作成しました。\n"},
     {.Name = "FillerIsTextAndLeftOutOfTheMap",
      .Source = "01 R.\n 05 A PIC X(2).\n 05 FILLER PIC X(3).\n 05 PIC X(1).\n 05 B PIC S9(3) COMP-3.\n"
@@ -167,16 +167,16 @@ const TCase ConvertCases[] = {
     {.Name = "OccursDependingTakesTheLargestCount",
      .Source = "01 R.\n 05 N PIC 9.\n 05 T OCCURS 1 TO 3 TIMES DEPENDING ON N PIC X(2).\n"
                " 05 U PIC X OCCURS 2 DEPENDING N.\n",
-     .Instructions = "length=9\n1,1,zon,string\n2,9,ebck,jis\n",
-     .Map = "N,1,1,1,2,zon,string,0\nT(1),2,3,3,4,ebck,jis,\nT(2),4,5,5,6,ebck,jis,\n"
+     .Instructions = "length=9\n1,1,uzon,string\n2,9,ebck,jis\n",
+     .Map = "N,1,1,1,2,uzon,string,0\nT(1),2,3,3,4,ebck,jis,\nT(2),4,5,5,6,ebck,jis,\n"
             "T(3),6,7,7,8,ebck,jis,\nU(1),8,8,9,9,ebck,jis,\nU(2),9,9,10,10,ebck,jis,\n",
      .Messages = "3行目: T の OCCURS DEPENDING ON は最大の 3 回で配置します。qorv は最大の長さの固定長レコードとして変換します。\n"
                  "4行目: U の OCCURS DEPENDING ON は最大の 2 回で配置します。qorv は最大の長さの固定長レコードとして変換します。\n"
                  "レコード長 9 バイト、変換行 2 行の変換指示データを作成しました。\n"},
     {.Name = "OccursDependingInVariableRecordsHasNoWarning",
      .Source = "01 R.\n 05 N PIC 9.\n 05 T OCCURS 1 TO 3 TIMES DEPENDING ON N PIC X(2).\n",
-     .Instructions = "length=7\nformat=rdw\n1,1,zon,string\n2,7,ebck,jis\n",
-     .Map = "N,1,1,1,2,zon,string,0\nT(1),2,3,3,4,ebck,jis,\nT(2),4,5,5,6,ebck,jis,\n"
+     .Instructions = "length=7\nformat=rdw\n1,1,uzon,string\n2,7,ebck,jis\n",
+     .Map = "N,1,1,1,2,uzon,string,0\nT(1),2,3,3,4,ebck,jis,\nT(2),4,5,5,6,ebck,jis,\n"
             "T(3),6,7,7,8,ebck,jis,\n",
      .Messages = "レコード長 7 バイト、変換行 2 行の変換指示データを作成しました。\n",
      .Format = "rdw"},
@@ -215,8 +215,8 @@ const TCase ConvertCases[] = {
     {.Name = "RedefinesPickedByPath",
      .Source = "01 R.\n 05 G.\n  10 A PIC X(2).\n  10 B REDEFINES A PIC 9(2).\n"
                " 05 H.\n  10 A PIC X(2).\n  10 B REDEFINES A PIC 9(2).\n",
-     .Instructions = "length=4\n1,2,zon,string\n3,4,ebck,jis\n",
-     .Map = "G.B,1,2,1,3,zon,string,0\nH.A,3,4,4,5,ebck,jis,\n",
+     .Instructions = "length=4\n1,2,uzon,string\n3,4,ebck,jis\n",
+     .Map = "G.B,1,2,1,3,uzon,string,0\nH.A,3,4,4,5,ebck,jis,\n",
      .Messages = "4行目: --redefines の指定により B を変換し、A は変換しません。\n"
                  "7行目: B は A を再定義しています。A を変換し、B は変換しません（--redefines H.B で切り替えられます）。\n"
                  "レコード長 4 バイト、変換行 2 行の変換指示データを作成しました。\n",
@@ -264,15 +264,15 @@ const TCase ConvertCases[] = {
                  "レコード長 16 バイト、変換行 3 行の変換指示データを作成しました。\n"},
     {.Name = "EntriesWithoutARecordFormOne",
      .Source = "05 A PIC X(2).\n05 B PIC 9.\n",
-     .Instructions = "length=3\n1,2,ebck,jis\n3,3,zon,string\n",
-     .Map = "A,1,2,1,2,ebck,jis,\nB,3,3,3,4,zon,string,0\n",
+     .Instructions = "length=3\n1,2,ebck,jis\n3,3,uzon,string\n",
+     .Map = "A,1,2,1,2,ebck,jis,\nB,3,3,3,4,uzon,string,0\n",
      .Messages = "1行目: 01 レベルの項目がないため、先頭の項目をまとめて1件のレコードとみなします。\n"
                  "レコード長 3 バイト、変換行 2 行の変換指示データを作成しました。\n"},
     {.Name = "RecordChosenByName",
      .Source = "01 FIRST.\n 05 A PIC X.\n01 SECOND REDEFINES FIRST.\n 05 B PIC 9(3).\n"
                "77 COUNTER PIC 9(4) COMP.\n",
-     .Instructions = "length=3\n1,3,zon,string\n",
-     .Map = "B,1,3,1,4,zon,string,0\n",
+     .Instructions = "length=3\n1,3,uzon,string\n",
+     .Map = "B,1,3,1,4,uzon,string,0\n",
      .Messages = "レコード長 3 バイト、変換行 1 行の変換指示データを作成しました。\n",
      .Record = "second"},
     {.Name = "ElementaryRecord",
@@ -287,8 +287,8 @@ const TCase ConvertCases[] = {
                " 05 T OCCURS 2 ASCENDING KEY IS K INDEXED BY IX1 IX2.\n  10 K PIC X.\n"
                " 05 C PIC S9(3)V9 COMP-3 VALUE -1.5 SYNC.\n 66 ALIAS RENAMES A.\n"
                " 05 D PIC X(2) VALUE ALL '*' & \"-\" GLOBAL.\n SKIP2\n",
-     .Instructions = "length=12\n1,3,ebck,jis\n4,5,zon,string\n6,7,ebck,jis\n8,10,spac,string,1\n11,12,ebck,jis\n",
-     .Map = "A,1,3,1,3,ebck,jis,\nB,4,5,4,6,zon,string,0\nT(1).K,6,6,7,7,ebck,jis,\nT(2).K,7,7,8,8,ebck,jis,\n"
+     .Instructions = "length=12\n1,3,ebck,jis\n4,5,uzon,string\n6,7,ebck,jis\n8,10,spac,string,1\n11,12,ebck,jis\n",
+     .Map = "A,1,3,1,3,ebck,jis,\nB,4,5,4,6,uzon,string,0\nT(1).K,6,6,7,7,ebck,jis,\nT(2).K,7,7,8,8,ebck,jis,\n"
             "C,8,10,9,15,spac,string,1\nD,11,12,16,17,ebck,jis,\n",
      .Messages = "レコード長 12 バイト、変換行 5 行の変換指示データを作成しました。\n"},
 };
@@ -454,7 +454,7 @@ TEST(CopybookLimits, SpecLimitsWriteNinetyNineLinesAndRefuseAHundred) {
   const TCopybookResult accepted = ConvertCopybook(NumberFields(99), LimitOptions("spec"));
   EXPECT_TRUE(accepted.Written);
   EXPECT_EQ(accepted.Messages.back(), "レコード長 99 バイト、変換行 99 行の変換指示データを作成しました。");
-  EXPECT_NE(accepted.Instructions.find("\n99,99,zon,string\n"), std::string::npos);
+  EXPECT_NE(accepted.Instructions.find("\n99,99,uzon,string\n"), std::string::npos);
 
   const TCopybookResult refused = ConvertCopybook(NumberFields(100), LimitOptions("spec"));
   EXPECT_FALSE(refused.Written);
@@ -506,9 +506,9 @@ const std::string HostNote = "ため、変換指示データの先頭に limits=
                              "（99行・5000バイトまでの変換指示データだけを作るには --limits spec を指定します）。";
 
 const THostLimitCase HostLimitCases[] = {
-    {"NinetyNineLines", NumberFields(99), "length=99\n1,1,zon,string\n",
+    {"NinetyNineLines", NumberFields(99), "length=99\n1,1,uzon,string\n",
      {"レコード長 99 バイト、変換行 99 行の変換指示データを作成しました。"}},
-    {"AHundredLines", NumberFields(100), "limits=host\nlength=100\n1,1,zon,string\n",
+    {"AHundredLines", NumberFields(100), "limits=host\nlength=100\n1,1,uzon,string\n",
      {"変換行が 100 行で99行を超える" + HostNote,
       "レコード長 100 バイト、変換行 100 行の変換指示データを作成しました。"}},
     {"FiveThousandBytes", "01 R.\n 05 A PIC X(5000).\n", "length=5000\n1,5000,ebck,jis\n",
@@ -520,7 +520,7 @@ const THostLimitCase HostLimitCases[] = {
      {"レコード長 6150 バイトが5000バイトを超えるうえ、変換行が 151 行で99行を超える" + HostNote,
       "レコード長 6150 バイト、変換行 151 行の変換指示データを作成しました。"}},
     {"HostLength", "01 R.\n 05 A PIC X(32759).\n 05 B PIC 9.\n",
-     "limits=host\nlength=32760\n1,32759,ebck,jis\n32760,32760,zon,string\n",
+     "limits=host\nlength=32760\n1,32759,ebck,jis\n32760,32760,uzon,string\n",
      {"レコード長 32760 バイトが5000バイトを超える" + HostNote,
       "レコード長 32760 バイト、変換行 2 行の変換指示データを作成しました。"}},
     {"PastTheHostLength", "01 R.\n 05 A PIC X(32760).\n 05 B PIC 9.\n", "",
