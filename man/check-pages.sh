@@ -19,6 +19,10 @@ for page in "$@"; do
   done
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns on $page:"$'\n'"$warnings"
+  # As lintian reads it: 120 columns, pages of the terminal's length.
+  warnings=$(env -i PATH="$PATH" LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=120 \
+             man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man warns on $page at 120 columns:"$'\n'"$warnings"
 done
 
 # The page's text without its font changes, break points and escapes.
