@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -30,9 +31,16 @@ test::TCommandResult RunConvert(const TTempDir& dir, const std::vector<std::stri
   return test::RunCommand(dir, QORV_CONVERT, arguments);
 }
 
-// Runs qorv-convert with at most `kib` KiB of address space, as a shell's ulimit sets it.
+// Runs qorv-convert with at most `kib` KiB of address space, as a shell's ulimit sets it. Under
+// AddressSanitizer, whose shadow memory needs far more address space than any cap, it runs
+// without one: the release build's run checks the bound, this one the messages and files.
 test::TCommandResult RunConvertWithin(const TTempDir& dir, int kib, const std::vector<std::string>& arguments) {
+#if defined(__SANITIZE_ADDRESS__)
+  static_cast<void>(kib);
+  std::string command = "exec \"$0\" \"$@\"";
+#else
   std::string command = "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"";
+#endif
   std::vector<std::string> shell{"-c", command, QORV_CONVERT};
   shell.insert(shell.end(), arguments.begin(), arguments.end());
   return test::RunCommand(dir, "/bin/sh", shell);
@@ -143,7 +151,15 @@ TEST(CliRunFiles, APipeOfOneHugeBlockInBoundedMemory) {
   constexpr int Chunks = 192;
   std::signal(SIGPIPE, SIG_IGN);  // a run that dies leaves the feeder a write that fails, not a signal
   std::thread feeder([&] {
-    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    // The run opens the FIFO to read; one that never does (it died first) ends the wait after a
+    // while instead of holding the test.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 3000; ++tries) {
+      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string records;
     for (int i = 0; i < 65536; ++i) records += std::string("\x00\x10\x00\x00", 4) + "record000001";
     bool written = ::write(fd, "\xFF\xFF\xFF\xFF", 4) == 4;
