@@ -3,6 +3,7 @@
 // its result, and the identity of a file for the same-file test.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -125,6 +126,19 @@ class TOutputFile {
   // Whether the file was opened to be emptied and written from its start, as a regular file: the
   // file a run may cut back to its last whole record.
   bool OwnedRegularFile() const { return Fd >= 0 && !Shared && !Discarding && IsRegularFileOpen(); }
+  // The bytes that writes which went through have written: up to the first failure, or all.
+  std::int64_t WrittenThrough() const {
+    const std::int64_t failedAt = FailedAt();
+    return failedAt >= 0 ? std::min(failedAt, BytesWritten()) : BytesWritten();
+  }
+  // After a failed write (a full disk, a file size limit), which may have left part of a record:
+  // cuts the file back to `wholeEnd`, where its last whole record ends, as a stopped run leaves
+  // it. Only a file the run empties and writes from its start; a part written beside other runs'
+  // parts, a pipe or a device is left alone.
+  void CutBackTo(std::int64_t wholeEnd) {
+    const std::int64_t end = std::min(wholeEnd, WrittenThrough());
+    if (OwnedRegularFile() && end >= 0 && end < BytesWritten()) Truncate(end);
+  }
   // Closes the file; false when the close reports a failure of an earlier write.
   bool Close();
 

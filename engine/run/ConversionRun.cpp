@@ -42,22 +42,14 @@ std::string IncompleteRecord(std::size_t bytes) {
   return text;
 }
 
-// A write that failed (a full disk, a file size limit) may have left part of a record: the output
-// is cut back to the end of the last whole record written, as a stopped run leaves it, before the
-// message. Only a file the run empties and writes from its start: a part written beside other
-// runs' parts, a pipe or a device is left alone.
-void CutToWholeRecords(const TConvInstructions& instructions, const TLoopResult& loop, TOutputFile& output) {
-  if (!output.OwnedRegularFile()) return;
-  const std::int64_t failedAt = output.FailedAt();
-  const std::int64_t written = failedAt >= 0 ? std::min(failedAt, output.BytesWritten()) : output.BytesWritten();
-  std::int64_t whole = loop.WholeOutput;
-  if (!IsVariableLength(instructions)) {
-    auto plan = std::make_unique<TBlockPlan>();
-    PlanBlocks(instructions, *plan);
-    if (plan->OutputLength <= 0) return;
-    whole = written / plan->OutputLength * plan->OutputLength;
-  }
-  if (whole >= 0 && whole < output.BytesWritten()) output.Truncate(std::min(whole, written));
+// Where the last whole record written ends, for a write that failed: fixed records end at a
+// multiple of their length, variable ones where the loop last saw one end.
+std::int64_t WholeRecordsEnd(const TConvInstructions& instructions, const TLoopResult& loop, const TOutputFile& output) {
+  if (IsVariableLength(instructions)) return loop.WholeOutput;
+  auto plan = std::make_unique<TBlockPlan>();
+  PlanBlocks(instructions, *plan);
+  if (plan->OutputLength <= 0) return -1;
+  return output.WrittenThrough() / plan->OutputLength * plan->OutputLength;
 }
 
 // What a run holds once it reaches its record loop. Each file closes itself on every path out of
@@ -182,7 +174,8 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
       settings.RecordByRecord
           ? RunRecordByRecordLoop(instructions, run.Input, run.Output, host, settings.Loop)
           : RunBlockLoop(instructions, run.Input, run.Output, host, settings.Loop);
-  if (loop.End == TLoopEnd::WriteFailed && run.Table == nullptr) CutToWholeRecords(instructions, loop, run.Output);
+  if (loop.End == TLoopEnd::WriteFailed && run.Table == nullptr)
+    run.Output.CutBackTo(WholeRecordsEnd(instructions, loop, run.Output));
   // The explicit closes keep the order instruction file, input file, output file, and let the
   // output's close be checked before the summary.
   run.InstructionFile.Close();
@@ -191,9 +184,8 @@ TRunStatus RunConversion(std::string_view outputPath, std::string_view inputPath
       run.Table == nullptr || loop.End == TLoopEnd::FirstReadFailed || run.Table->Finish();
   // A table's rows vary in length: a failed write is cut back to the last row written whole,
   // once the rows still on the way have been written or refused.
-  if (run.Table != nullptr && (loop.End == TLoopEnd::WriteFailed || !tableWritten) && run.Output.OwnedRegularFile() &&
-      run.Table->WholeBytes() < run.Output.BytesWritten())
-    run.Output.Truncate(run.Table->WholeBytes());
+  if (run.Table != nullptr && (loop.End == TLoopEnd::WriteFailed || !tableWritten))
+    run.Output.CutBackTo(run.Table->WholeBytes());
   counts.RecordsRead = loop.RecordsRead;
   counts.RecordsWritten = loop.RecordsWritten;
   counts.OutputBytes = run.Output.BytesWritten();

@@ -2,7 +2,6 @@
 // The run back to the host: paths, opens, the checks of both directions, the record loop over the
 // PC records and the summary, as a run into the PC has them.
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,14 +69,9 @@ TRunStatus Run(std::string_view hostPath, std::string_view pcPath, std::string_v
   run.Input.Close();
   counts.RecordsRead = loop.Read;
   counts.RecordsWritten = loop.Written;
-  // A write that failed (a full disk) may have left part of a host record: the output is cut back
-  // to the end of the last one written whole before the message.
-  if (loop.End == TReverseEnd::WriteFailed && run.Output.OwnedRegularFile()) {
-    const std::int64_t failedAt = run.Output.FailedAt();
-    const std::int64_t written = failedAt >= 0 ? std::min(failedAt, run.Output.BytesWritten()) : run.Output.BytesWritten();
-    const std::int64_t whole = written / instructions.RecordLength * instructions.RecordLength;
-    if (whole < run.Output.BytesWritten()) run.Output.Truncate(whole);
-  }
+  // A write that failed (a full disk) may have left part of a host record.
+  if (loop.End == TReverseEnd::WriteFailed)
+    run.Output.CutBackTo(run.Output.WrittenThrough() / instructions.RecordLength * instructions.RecordLength);
   counts.OutputBytes = run.Output.BytesWritten();
   const bool emptied = run.Output.Empty();
   const bool closed = run.Output.Close() && emptied;
