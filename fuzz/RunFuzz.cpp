@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Engine.h"
+#include "FuzzFiles.h"
 #include "FuzzHost.h"
 #include "KernelLevel.h"
 #include "RunSettings.h"
@@ -22,34 +23,9 @@ using namespace qorv;
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorv-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
-  std::fclose(file);
-  return bytes;
-}
-
-// A new file each time: a file rewritten in place is cut to nothing first, and on ext4 the close of
-// a file cut that way waits until its pages are on the disk.
-void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
-  std::remove(path.c_str());
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
-}
+using fuzz::Folder;
+using fuzz::ReadFile;
+using fuzz::WriteFile;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Engine.h"
+#include "FuzzFiles.h"
 #include "FuzzHost.h"
 #include "ToHost.h"
 
@@ -20,31 +21,9 @@ using namespace qorv;
 
 namespace {
 
-const std::string& Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qorv-tohost-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return folder;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return bytes;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
-  std::fclose(file);
-  return bytes;
-}
-
-void WriteFile(const std::string& path, const void* data, std::size_t size) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
-}
+using fuzz::Folder;
+using fuzz::ReadFile;
+using fuzz::WriteFile;
 
 // Each layout ends in a field whose PC bytes are never a line end, so a line cut at the width
 // cannot end in a CR that the line's end would take.
