@@ -13,7 +13,7 @@ from qorvdask.outcome import STOPPED, Outcome
 from qorvdask.plan import plan_slices
 from qorvdask.program import NOT_FOUND, find_program
 from qorvdask.slices import SliceRun
-from qorvdask.stop import StopSignals, Stopped, TimedOut
+from qorvdask.stop import StopSignals, Stopped, TimedOut, release_to_default
 from qorvdask.table import table_options
 
 
@@ -87,6 +87,7 @@ def main(argv, script_path=None):
     # The run back to the host is one run: the lines of a PC file are not sliced.
     if args.to_host or not (_sliceable(args.input) and _sliceable(args.output)):
         command = ["--to-host"] if args.to_host else table_options(args)
+        release_to_default()
         try:
             os.execvp(program.local, [program.local] + command + paths)
         except OSError as error:

@@ -9,6 +9,14 @@ import time
 STOP_SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP)
 
 
+def release_to_default():
+    """Before the driver becomes another program: the stop signals as that program would get them,
+    a signal held while the driver loaded ending it at once."""
+    for number in STOP_SIGNALS:
+        signal.signal(number, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
+
+
 class Stopped(Exception):
     """A stop signal came while the run waited."""
 
@@ -23,6 +31,8 @@ class StopSignals:
         self.count = 0
         for number in STOP_SIGNALS:
             signal.signal(number, self._note)
+        # A signal held while the driver loaded comes now, to its handler.
+        signal.pthread_sigmask(signal.SIG_UNBLOCK, STOP_SIGNALS)
 
     def _note(self, number, frame):
         self.count += 1
